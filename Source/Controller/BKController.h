@@ -484,8 +484,12 @@ public:
     // A right-click at `pos` in one of the record views: selects the row under it and returns
     // the ticked context menu, or nullptr outside the rows.
     QMenu* extendMenuForEvent(QAbstractItemView* view, const QPoint& pos);
-    // The edit bit (2) of the word that governs the selected record's group.
-    bool canMoveRecords() const;
+    // `permission` (edit: to another type; delete: out of their group) in the word that governs
+    // each selected record's group.
+    bool canMoveRecords(int permission) const;
+    // Whether the records that `group` would take may move there (OTVUserRights::mayMoveRecord);
+    // false when none of them would move.
+    bool mayMoveRecordsTo(const QList<std::shared_ptr<OTVRecord>>& records, const std::shared_ptr<BKGroup>& group) const;
     // Moves the selected records to the type or group of that UID (nothing for a vanished one).
     // A refused record keeps its place and is reported; the others still move.
     void contextTypeMenuChanged(const QString& typeUID);

@@ -132,14 +132,15 @@ void BKController::initContextualCategorySubMenu()
         return;
     mContextGroupMenu_->clear();
     const OTVGroupList groups = store_.groupsWithPermission();
+    const OTVRecordList records = recordsToMove();
     QStringList names;
     for (int i = 0; i < groups.size(); ++i) {
         if (groups[i]->mGroupName().isEmpty())
             continue;
         names.append(groups[i]->mGroupName());
         QAction* action = addMoveItem(mContextGroupMenu_, groups[i]->mGroupName(), i, groups[i]->mGroupUID());
-        // A group whose word refuses changes takes no records.
-        action->setEnabled(checkForRecordPermissionFor(kPermissionEdit, groups[i]));
+        // Offered where the selected records may go: out of their groups, into this one.
+        action->setEnabled(mayMoveRecordsTo(records, groups[i]));
         connect(action, &QAction::triggered, this,
                 [this, uid = groups[i]->mGroupUID()] { contextCategoryMenuChanged(uid); });
     }
@@ -163,11 +164,11 @@ void BKController::initContextualCategorySubMenu()
     mPriviousContextualCategory_ = -1;
 }
 
-bool BKController::canMoveRecords() const
+bool BKController::canMoveRecords(int permission) const
 {
     const OTVRecordList records = recordsToMove();
-    return records.isEmpty() ? checkForRecordPermissionFor(kPermissionEdit, nullptr)
-                             : checkForRecordPermissionForRecords(kPermissionEdit, records);
+    return records.isEmpty() ? checkForRecordPermissionFor(permission, nullptr)
+                             : checkForRecordPermissionForRecords(permission, records);
 }
 
 QMenu* BKController::extendMenuForEvent(QAbstractItemView* view, const QPoint& pos)
@@ -299,7 +300,7 @@ void BKController::contextTypeMenuChanged(const QString& typeUID)
 {
     const std::shared_ptr<OTVType> type = store_.mTypes().value(typeUID);
     const OTVRecordList records = recordsToMove();
-    if (!type || records.isEmpty() || !canMoveRecords())
+    if (!type || records.isEmpty() || !canMoveRecords(kPermissionEdit))
         return;
     moveRecords(records, typeChange(type));
     mViews_->initTypesUIControl();
@@ -311,7 +312,7 @@ void BKController::contextCategoryMenuChanged(const QString& groupUID)
 {
     const std::shared_ptr<BKGroup> group = store_.mGroups().value(groupUID);
     const OTVRecordList records = recordsToMove();
-    if (!group || records.isEmpty() || !canMoveRecords() || !checkForRecordPermissionFor(kPermissionEdit, group))
+    if (!mayMoveRecordsTo(records, group))
         return;
     moveRecords(records, groupChange(group));
     mViews_->updateTables();
@@ -340,8 +341,7 @@ bool BKController::dropRecordsOnGroup(const QStringList& recordUIDs, const std::
         if (const std::shared_ptr<OTVRecord> record = store_.getRecordForUID(uid))
             records.append(record);
     }
-    if (!group || !checkForRecordPermissionForRecords(kPermissionEdit, records) ||
-        !checkForRecordPermissionFor(kPermissionEdit, group))
+    if (!mayMoveRecordsTo(records, group))
         return false;
     const bool stored = moveRecords(records, groupChange(group));
     mViews_->updateTables();

@@ -201,6 +201,10 @@ void BKController::mailItems()
 {
     if (!checkForDataPermissionFor(kDataPermissionExport))
         return;
+    // The selection's export: without a record, as the export of the selection, nothing.
+    const ExportJob job = exportJobForScope(kExportScopeSelection, kVRX4File, true);
+    if (!scopeHasRecordsToExport(kExportScopeSelection, job))
+        return;
     // Inside the private folder (mode 0700): no other user can swap or read the file, and what
     // an earlier mail left there is never sent again.
     const QString folder = mailExportFolderPath();
@@ -209,9 +213,6 @@ void BKController::mailItems()
                                 BKLocalizedString("OK"));
         return;
     }
-    ExportJob job;
-    job.records = indexSetForExporting(false);
-    job.kind = kVRX4File;
     const QString path = folder + QStringLiteral("/Attached_Records.vrx");
     if (exportToFile(path, job, QString()))
         askForSendingMailWithAttachment(path);

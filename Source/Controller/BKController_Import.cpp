@@ -6,6 +6,7 @@
 #include "Model/BKGroup.h"
 #include "Model/Database_Engine/OTVDataBase.h"
 #include "Model/OTVPermissionWords.h"
+#include "Model/OTVUserRights.h"
 #include "Model/vRX/CvRXImporter.h"
 #include "Model/vRX/Vault/OTVvRXImportDelegate.h"
 #include "Platform/BKLocalization.h"
@@ -37,11 +38,22 @@ int estimatedLines(const QString& path)
 
 bool BKController::hasGroupToImportInto()
 {
-    if (mViews_ && mViews_->selectedGroup())
-        return true;
-    BKRunAlertPanel(BKLocalizedString("Ostrevin  Darovazivu Alert"),
-                    BKLocalizedString(" You should have atleast one Group to import records."), BKLocalizedString("OK"));
-    return false;
+    const std::shared_ptr<BKGroup> group = mViews_ ? mViews_->selectedGroup() : nullptr;
+    if (!group) {
+        BKRunAlertPanel(BKLocalizedString("Ostrevin  Darovazivu Alert"),
+                        BKLocalizedString(" You should have atleast one Group to import records."),
+                        BKLocalizedString("OK"));
+        return false;
+    }
+    // An import adds records to the group: it must take them.
+    if (!checkForRecordPermissionFor(kPermissionAdd, group)) {
+        showAlertPanelWithTitle(
+            {}, BKLocalizedString("You may not add records to the group \"%1\". Nothing was imported.")
+                    .arg(group->mGroupName()),
+            BKLocalizedString("OK"));
+        return false;
+    }
+    return true;
 }
 
 void BKController::refreshViewsAfterImport()
@@ -105,6 +117,8 @@ bool BKController::importExchangeFile(const QString& filePath)
         return false;
     const std::string file = QFile::encodeName(filePath).toStdString();
     OTVvRXImportDelegate delegate(file, mViews_->selectedGroup(), attachmentFolderPath(), store_);
+    const bool mayAddTypes = userRights().mayChangeTypes(kPermissionAdd);
+    delegate.SetMayAddTypes(mayAddTypes);
     BKCancellableImportDelegate cancellable(delegate);
     std::unique_ptr<CvRXImporter> importer;
     try {
@@ -136,15 +150,35 @@ bool BKController::importExchangeFile(const QString& filePath)
         password = typed->toStdString();
     }
     const int lines = estimatedLines(filePath);
+    QStringList typesRefused;
     runExchangeWorkerAndWait(
         BKLocalizedString("Importing Data..."),
-        [this, &importer, &delegate, &password] {
+        [this, &importer, &delegate, &password, &file, mayAddTypes, &typesRefused] {
+            // Types the user may not add stop the import before anything is written.
+            if (!mayAddTypes) {
+                typesRefused = OTVImportTypeSurvey::TypesAddedByImporting(file, password, store_);
+                if (!typesRefused.isEmpty())
+                    return;
+            }
             // The batches of records share their prepared statements.
             const OTVDataBase::KeptStatements kept(store_);
             delegate.Import(*importer, password);
         },
         [&cancellable, lines] { return std::pair{cancellable.linesDone(), lines}; },
         [&cancellable] { cancellable.cancel(); });
+
+    if (!typesRefused.isEmpty()) {
+        showAlertPanelWithTitle(
+            {},
+            BKLocalizedString(typesRefused.size() == 1
+                                  ? "You may not add record types, and the file holds records of the type \"%1\", "
+                                    "which this vault does not have. Nothing was imported."
+                                  : "You may not add record types, and the file holds records of the types \"%1\", "
+                                    "which this vault does not have. Nothing was imported.")
+                .arg(typesRefused.join(QStringLiteral("\", \""))),
+            BKLocalizedString("OK"));
+        return false;
+    }
 
     if (cancellable.isCancelled()) {
         showAlertPanelWithTitle({},

@@ -50,6 +50,9 @@ void BKController::addTypes()
     BKTypeSettingsPanel& panel = typeSettingsPanel();
     panel.setCustomizing(false);
     panel.setShouldHideControls(false);
+    // Made for the group the user is working in.
+    if (const std::shared_ptr<BKGroup> group = mViews_ ? mViews_->selectedGroup() : nullptr)
+        panel.setGroupForNewType(group->mGroupUID());
     int status = 0;
     BKStoreTypeFromPanel(panel, nullptr, nullptr, BKTypeSettingsPanel::kAddOperation, &status);
     panel.setCustomizing(false);

@@ -30,11 +30,38 @@ OTVUserRights BKController::userRights() const
     return OTVUserRights(store_.mCurrentUser().get(), store_.isAdministratorSession());
 }
 
+namespace {
+
+// The store's own object carries the group's current word; a record may hold an older copy.
+const BKGroup* currentGroup(const OTVDataBase& store, const std::shared_ptr<BKGroup>& group)
+{
+    const std::shared_ptr<BKGroup> current = group ? store.mGroups().value(group->mGroupUID()) : nullptr;
+    return current ? current.get() : group.get();
+}
+
+} // namespace
+
 bool BKController::checkForRecordPermissionFor(int permission, const std::shared_ptr<BKGroup>& group) const
 {
-    // The store's own object carries the group's current word; a record may hold an older copy.
-    std::shared_ptr<BKGroup> current = group ? store_.mGroups().value(group->mGroupUID()) : nullptr;
-    return userRights().mayChangeRecords(quint16(permission), current ? current.get() : group.get());
+    return userRights().mayChangeRecords(quint16(permission), currentGroup(store_, group));
+}
+
+bool BKController::mayMoveRecordsTo(const QList<std::shared_ptr<OTVRecord>>& records,
+                                    const std::shared_ptr<BKGroup>& group) const
+{
+    if (!group)
+        return false;
+    const OTVUserRights rights = userRights();
+    bool anyMoves = false;
+    for (const std::shared_ptr<OTVRecord>& record : records) {
+        // A record already there stays as it is: no move, no right needed.
+        if (!record || (record->mGroup() && record->mGroup()->mGroupUID() == group->mGroupUID()))
+            continue;
+        if (!rights.mayMoveRecord(currentGroup(store_, record->mGroup()), currentGroup(store_, group)))
+            return false;
+        anyMoves = true;
+    }
+    return anyMoves;
 }
 
 bool BKController::checkForRecordPermissionForRecords(int permission,
@@ -85,8 +112,10 @@ bool BKController::isCommandPermitted(int tag) const
     case kBKAttachmentMenuTag:
     case kBKContextAttachmentTag:
     case kBKContextTypeTag:
-    case kBKContextGroupTag:
         return selected(kPermissionEdit);
+    case kBKContextGroupTag:
+        // A move takes the records out of their groups; where they go, each item says.
+        return selected(kPermissionDelete);
     case kBKDeleteRecordMenuTag:
     case kBKContextDeleteTag:
         return selected(kPermissionDelete);
@@ -126,9 +155,10 @@ bool BKController::isCommandPermitted(int tag) const
         return rights.mayUseData(kDataPermissionExport);
     case kBKImportVRXMenuTag:
     case kBKImportCSVMenuTag:
-        return rights.mayUseData(kDataPermissionImport);
     case kBKRestoreMenuTag:
-        return rights.mayUseData(kDataPermissionRestore);
+        // Both add records to the group the views show.
+        return rights.mayUseData(tag == kBKRestoreMenuTag ? kDataPermissionRestore : kDataPermissionImport) &&
+               checkForRecordPermissionFor(kPermissionAdd, mViews_ ? mViews_->selectedGroup() : nullptr);
     default:
         if (tag >= kBKCopyField1MenuTag && tag < kBKCopyField1MenuTag + kNoOfFields)
             return rights.mayUseData(kDataPermissionCopy);

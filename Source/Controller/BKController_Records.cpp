@@ -197,7 +197,12 @@ void BKController::editItemDoubleAction()
     int operation = kDetailsEdit;
     runDetailsWindow(selected, &operation, [this, selected](const std::shared_ptr<OTVRecord>& answer, int op) {
         // Saved as new it is added; saved into another group it is moved there.
-        if (!checkForRecordPermissionFor(op == kDetailsDuplicate ? kPermissionAdd : kPermissionEdit, answer->mGroup()))
+        const bool sameGroup = answer->mGroup() && selected->mGroup() &&
+                               answer->mGroup()->mGroupUID() == selected->mGroup()->mGroupUID();
+        const bool allowed = op == kDetailsDuplicate ? checkForRecordPermissionFor(kPermissionAdd, answer->mGroup())
+                             : sameGroup          ? checkForRecordPermissionFor(kPermissionEdit, answer->mGroup())
+                                                  : mayMoveRecordsTo({selected}, answer->mGroup());
+        if (!allowed)
             return int(kOTVStatusOK);
         if (op == kDetailsDuplicate)
             return BKAddRecordAsNew(store_, *selected, answer).addStatus;

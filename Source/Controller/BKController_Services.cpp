@@ -5,6 +5,7 @@
 #include "BKConnectionDialog.h"
 
 #include "Model/Database_Engine/OTVDataBase.h"
+#include "Model/OTVPermissionWords.h"
 #include "Model/OTVStatusMessages.h"
 #include "Platform/BKLocalization.h"
 
@@ -67,11 +68,10 @@ void BKController::reloadFailed(int status)
 
 void BKController::updateApplicationUIForCurrectPermissions()
 {
-    // Moving records between types and groups needs the edit permission.
+    // Another type is an edit of the records; another group takes them out of theirs.
     if (mItemContextualMenu_) {
-        const bool movable = canMoveRecords();
-        mContextTypeMenu_->menuAction()->setEnabled(movable);
-        mContextGroupMenu_->menuAction()->setEnabled(movable);
+        mContextTypeMenu_->menuAction()->setEnabled(canMoveRecords(kPermissionEdit));
+        mContextGroupMenu_->menuAction()->setEnabled(canMoveRecords(kPermissionDelete));
     }
 }
 

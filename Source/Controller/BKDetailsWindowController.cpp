@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -356,6 +357,30 @@ void BKDetailsWindowController::initGroupUIControl(const OTVRecord& record)
     const QString name = record.mGroup() ? record.mGroup()->mGroupName() : QString();
     const int found = name.isNull() ? -1 : mCategoriesPopupButton_->findText(name, Qt::MatchExactly);
     mCategoriesPopupButton_->setCurrentIndex(found >= 0 ? found : (groups.isEmpty() ? -1 : 0));
+    offerGroupsThatTakeRecord();
+}
+
+bool BKDetailsWindowController::groupTakesRecord(const std::shared_ptr<BKGroup>& group) const
+{
+    const OTVUserRights rights(store().mCurrentUser().get(), store().isAdministratorSession());
+    if (mShouldAddRecord_ || mShouldDuplicateItem_ || mStateForDuplicate_)
+        return rights.mayChangeRecords(kPermissionAdd, group.get());
+    const std::shared_ptr<BKGroup> given = mCurrentRecord_ ? mCurrentRecord_->mGroup() : nullptr;
+    if (!given || !group || given->mGroupUID() == group->mGroupUID())
+        return rights.mayChangeRecords(kPermissionEdit, group.get());
+    // The store's object carries the group's current word; the record may hold an older copy.
+    const std::shared_ptr<BKGroup> own = store().groupWithUID(given->mGroupUID());
+    return rights.mayMoveRecord(own ? own.get() : given.get(), group.get());
+}
+
+void BKDetailsWindowController::offerGroupsThatTakeRecord()
+{
+    auto* model = qobject_cast<QStandardItemModel*>(mCategoriesPopupButton_->model());
+    if (!model)
+        return;
+    const OTVGroupList groups = store().groupsForEditing();
+    for (int index = 0; index < model->rowCount() && index < groups.size(); ++index)
+        model->item(index)->setEnabled(groupTakesRecord(groups.at(index)));
 }
 
 void BKDetailsWindowController::initTypesUIControl(const OTVRecord& record)
@@ -568,11 +593,13 @@ void BKDetailsWindowController::detailPanelOK()
     }
     // The group chosen must take the record: told now, the user can choose another and loses
     // nothing of what was typed.
-    const bool adding = mShouldAddRecord_ || mShouldDuplicateItem_ || mStateForDuplicate_;
-    const OTVUserRights rights(store().mCurrentUser().get(), store().isAdministratorSession());
-    if (!rights.mayChangeRecords(adding ? kPermissionAdd : kPermissionEdit, selectedGroup().get())) {
-        alert(adding ? "You may not add records to this group. Please choose another group."
-                     : "You may not change records of this group. Please choose another group.");
+    if (!groupTakesRecord(selectedGroup())) {
+        const bool adding = mShouldAddRecord_ || mShouldDuplicateItem_ || mStateForDuplicate_;
+        const std::shared_ptr<BKGroup> given = mCurrentRecord_ ? mCurrentRecord_->mGroup() : nullptr;
+        const bool moving = given && given->mGroupUID() != selectedGroup()->mGroupUID();
+        alert(adding   ? "You may not add records to this group. Please choose another group."
+              : moving ? "You may not move the record from its group to this group. Please choose another group."
+                       : "You may not change records of this group. Please choose another group.");
         return;
     }
     if (!valuesCanBeStored())
@@ -643,6 +670,8 @@ void BKDetailsWindowController::duplicateItem()
     QLineEdit* first = valueField(1);
     first->setText(first->text() + BKLocalizedString(" Copy"));
     mStateForDuplicate_ = true;
+    // From now on the answer is a new record: the groups that take one.
+    offerGroupsThatTakeRecord();
 }
 
 // The second press: the content is stored at once as a new record.

@@ -172,6 +172,7 @@ std::shared_ptr<OTVType> BKTypeSettingsPanel::runCustomSettingsPanelForWindow(QW
     }
     mShouldEditType_ = false;
     mTempCustomTypeReference_.reset();
+    mGroupForNewType_.clear();
     setShouldHideControls(false);
     return result;
 }
@@ -181,8 +182,11 @@ void BKTypeSettingsPanel::initGroupUIControlForTypePanel()
     mGroupSelectionPopupForType_->clear();
     for (const std::shared_ptr<BKGroup>& group : store_.groupsForEditing())
         mGroupSelectionPopupForType_->addItem(group->mGroupName(), group->mGroupUID());
-    // A new type offers the first group; a type's own group, or none, is shown when filling.
-    mGroupSelectionPopupForType_->setCurrentIndex(mGroupSelectionPopupForType_->count() > 0 ? 0 : -1);
+    // A new type offers the group it is made for, else the first; a type's own group, or none,
+    // is shown when filling.
+    const int chosen = mGroupForNewType_.isEmpty() ? -1 : mGroupSelectionPopupForType_->findData(mGroupForNewType_);
+    mGroupSelectionPopupForType_->setCurrentIndex(chosen >= 0 ? chosen
+                                                  : mGroupSelectionPopupForType_->count() > 0 ? 0 : -1);
 }
 
 void BKTypeSettingsPanel::initUIControlsWithInfo(const OTVType& type)

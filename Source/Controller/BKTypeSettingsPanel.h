@@ -54,6 +54,9 @@ public:
     bool isCustomizing() const { return mIsCustomizing_; }
     void setShouldHideControls(bool hide) { mShouldHideControls_ = hide; }
     bool shouldHideControls() const { return mShouldHideControls_; }
+    // The group a new type is offered for at the next run (the main window's current group);
+    // without one, the first group.
+    void setGroupForNewType(const QString& groupUID) { mGroupForNewType_ = groupUID; }
     // The type Reset fills the panel from.
     void setResetInfo(std::shared_ptr<OTVType> type) { mResetInfo_ = std::move(type); }
     void setIconChooser(IconChooser chooser) { iconChooser_ = std::move(chooser); }
@@ -109,6 +112,7 @@ private:
 
     // One run's state, set afresh each time the panel opens.
     std::shared_ptr<OTVType> mTempCustomTypeReference_;
+    QString mGroupForNewType_;
     QString mPreviousTypeName_;
     QString mOldTypeName_;
     int mOperation_ = kAddOperation;

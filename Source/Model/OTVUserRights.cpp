@@ -19,6 +19,11 @@ bool OTVUserRights::mayChangeRecords(quint16 bit, const BKGroup* group) const
     return allows(bit, user_ ? recordWordFor(*user_, group) : 0);
 }
 
+bool OTVUserRights::mayMoveRecord(const BKGroup* from, const BKGroup* to) const
+{
+    return mayChangeRecords(kPermissionDelete, from) && mayChangeRecords(kPermissionAdd, to);
+}
+
 bool OTVUserRights::mayChangeGroups(quint16 bit) const
 {
     return allows(bit, user_ ? user_->mGroupPermissionsBit() : 0);

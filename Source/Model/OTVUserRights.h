@@ -21,6 +21,10 @@ public:
 
     // `bit` of the record word (1 add, 2 edit, 4 delete) for records of `group`.
     bool mayChangeRecords(quint16 bit, const BKGroup* group) const;
+    // A move takes a record out of `from` and puts it into `to`: the delete right where it
+    // leaves and the add right where it enters (an edit right alone would let a user take a
+    // record where he may delete it).
+    bool mayMoveRecord(const BKGroup* from, const BKGroup* to) const;
     // `bit` of the group word and of the type word (1 add, 2 edit, 4 delete).
     bool mayChangeGroups(quint16 bit) const;
     bool mayChangeTypes(quint16 bit) const;

@@ -104,6 +104,7 @@ private slots:
         QTest::newRow("export vRX") << "1070";
         QTest::newRow("export CSV") << "1072";
         QTest::newRow("mail") << "mail";
+        QTest::newRow("mail selected records") << "mailItems";
     }
     void selectionOfNothingIsSaidAndWritesNothing()
     {
@@ -114,11 +115,14 @@ private slots:
         prompts_->exportPasswords = {{QString(), QString()}};
         if (how == "mail")
             controller_->mailSelectedFile();
+        else if (how == "mailItems")
+            controller_->mailItems();
         else
             controller_->exportSelectedFile(how.toInt());
         QCOMPARE(alerts_->messages(), QStringList{"No record is selected. Nothing was exported."});
         QCOMPARE(prompts_->exportSheets, 0);
         QVERIFY(!QFileInfo::exists(path));
+        QVERIFY(!QFileInfo::exists(controller_->mailExportFolderPath() + "/Attached_Records.vrx"));
     }
 
     // The export password follows the password rule; the sheet stays until it is met.

@@ -478,6 +478,48 @@ private slots:
         }
     }
 
+    // A new type is made for the group the user works in: the type panel opened by the type add
+    // button offers the group the views show, whichever sorts first, and files the type there.
+    void theTypeAddButtonOffersTheCurrentGroup_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::newRow("Servers") << "Servers";
+        QTest::newRow("email") << "email";
+    }
+    void theTypeAddButtonOffersTheCurrentGroup()
+    {
+        QFETCH(QString, group);
+        controller_->changeView(BKMainWindowViews::kColumnViewTag);
+        views_->selectGroupWithUID(vault_->groups[group.toStdString()]->mGroupUID());
+        QCOMPARE(views_->selectedGroup()->mGroupName(), group);
+        controller_->refreshCommandStates();
+        BKTypeSettingsPanel& panel = controller_->typeSettingsPanel();
+        QString offered;
+        whenVisible(&panel, [&panel, &offered] {
+            offered = panel.groupPopup()->currentText();
+            panel.nameField()->setText(QStringLiteral("Wifi"));
+            panel.customSettingsOK();
+        });
+        controller_->recordButtons()->typeAddButton()->click();
+        QCOMPARE(offered, group);
+        std::shared_ptr<OTVType> added;
+        for (const std::shared_ptr<OTVType>& type : store_->typesForEditing()) {
+            if (type->mTypeName() == QLatin1String("Wifi"))
+                added = type;
+        }
+        QVERIFY(added);
+        QCOMPARE(added->mSelectedGroupUID(), vault_->groups[group.toStdString()]->mGroupUID());
+
+        // Another new type, from the types editor, is for no group in particular: the first.
+        offered.clear();
+        whenVisible(&panel, [&panel, &offered] {
+            offered = panel.groupPopup()->currentText();
+            panel.customSettingsCancel();
+        });
+        BKStoreTypeFromPanel(panel, nullptr, nullptr, BKTypeSettingsPanel::kAddOperation);
+        QCOMPARE(offered, panel.groupPopup()->itemText(0));
+    }
+
     // Keyboard only: Tab goes from the views through the record buttons and the details toggle
     // to the details pane's copy buttons (the types table to the record table to the smart
     // lists, the type add button to the record add button); no table keeps Tab for its cells.

@@ -118,7 +118,6 @@ private slots:
             {'r', kPermissionAdd, "duplicate record", kWritesTheVault},
             {'r', kPermissionEdit, "customise record", kWritesTheVault},
             {'r', kPermissionEdit, "add attachment", kWritesTheVault},
-            {'r', kPermissionEdit, "move to group", kWritesTheVault},
             {'r', kPermissionEdit, "move to type", kWritesTheVault},
             {'r', kPermissionDelete, "find duplicates", kWritesTheVault},
             {'g', kPermissionAdd, "new group", kWritesTheVault},
@@ -281,6 +280,179 @@ private slots:
         }
         QVERIFY(added);
         QCOMPARE(added->mGroup()->mGroupUID(), groupUIDs_.value(QStringLiteral("email")));
+    }
+
+    // A move takes a record out of its group and into another: the delete right where it leaves
+    // and the add right where it enters, by every way a record moves. A target refused is not
+    // offered, and the move asked for all the same writes nothing.
+    void aMoveNeedsDeleteWhereItLeavesAndAddWhereItEnters_data()
+    {
+        QTest::addColumn<int>("userWord");
+        QTest::addColumn<int>("bankingWord");   // prevails; -1: does not
+        QTest::addColumn<int>("serversWord");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("allowed");
+        struct Case {
+            const char* name;
+            int user;
+            int banking;
+            int servers;
+            bool allowed;
+        };
+        const Case cases[] = {
+            {"edit alone", 2, -1, -1, false},
+            {"no delete where it leaves", 3, -1, -1, false},
+            {"no add where it enters", 6, -1, -1, false},
+            {"delete where it leaves, add where it enters", 7, -1, -1, true},
+            {"its group's word without delete prevails", 7, 3, -1, false},
+            {"the target's word without add prevails", 7, -1, 6, false},
+            {"the groups' words give what the user's lacks", 2, 6, 1, true},
+        };
+        for (const char* path : {"context menu", "drop", "record window"}) {
+            for (const Case& c : cases)
+                QTest::addRow("%s, %s", path, c.name)
+                    << c.user << c.banking << c.servers << QString::fromLatin1(path) << c.allowed;
+        }
+    }
+    void aMoveNeedsDeleteWhereItLeavesAndAddWhereItEnters()
+    {
+        QFETCH(int, userWord);
+        QFETCH(int, bankingWord);
+        QFETCH(int, serversWord);
+        QFETCH(QString, path);
+        QFETCH(bool, allowed);
+        Words words;
+        words.record = userWord;
+        QVERIFY(buildVault(words));
+        if (bankingWord >= 0)
+            groupWordPrevails(QStringLiteral("Banking"), bankingWord);
+        if (serversWord >= 0)
+            groupWordPrevails(QStringLiteral("Servers"), serversWord);
+        QVERIFY(openAs(kAlice, kAlicePassword));
+        selectInList(QStringLiteral("alpha bank"));
+        const QString uid = recordUIDs_.value(QStringLiteral("alpha bank"));
+        const QString servers = groupUIDs_.value(QStringLiteral("Servers"));
+        const QString before = vaultState();
+
+        bool offered = !allowed;
+        if (path == QLatin1String("context menu")) {
+            BKTableView* list = controller_->mainWindowViews()->listViewTypesTable();
+            QMenu* menu = controller_->extendMenuForEvent(
+                list, list->visualRect(list->selectionModel()->currentIndex()).center());
+            QVERIFY(menu);
+            for (QAction* action : menu->actions()) {
+                if (action->data().toInt() != kBKContextGroupTag)
+                    continue;
+                for (QAction* item : action->menu()->actions()) {
+                    if (item->text() == QLatin1String("Servers"))
+                        offered = action->isEnabled() && item->isEnabled();
+                }
+            }
+            controller_->contextCategoryMenuChanged(servers);
+        } else if (path == QLatin1String("drop")) {
+            offered = controller_->dropRecordsOnGroup({uid}, store_->mGroups().value(servers));
+        } else {
+            BKDetailsWindowController window(store_.get());
+            controller_->setDetailsWindowRunner(
+                [&window](const std::shared_ptr<OTVRecord>& info, int* operation, const BKDetailsAnswerWriter& write) {
+                    return window.orderFrontDetailsWindowWithInfo(info, operation, write);
+                });
+            whenVisible(&window, [&] {
+                QComboBox* groups = window.groupPopup();
+                const int index = groups->findText(QStringLiteral("Servers"));
+                offered = groups->model()->flags(groups->model()->index(index, 0)) & Qt::ItemIsEnabled;
+                groups->setCurrentIndex(index);
+                window.detailPanelOK();
+                if (window.isVisible())
+                    window.detailPanelCancel();
+            });
+            controller_->editItemDoubleAction();
+        }
+
+        QCOMPARE(offered, allowed);
+        QCOMPARE(ViewsTestVault::rootValue(
+                     server_, QStringLiteral("SELECT GROUPUID FROM vivododadi.RECORDTABLE WHERE RECORDID='%1'").arg(uid)),
+                 allowed ? servers : groupUIDs_.value(QStringLiteral("Banking")));
+        if (!allowed)
+            QCOMPARE(vaultState(), before);
+        const QStringList refusal{
+            QStringLiteral("You may not move the record from its group to this group. Please choose another group.")};
+        QCOMPARE(alerts_->messages(), !allowed && path == QLatin1String("record window") ? refusal : QStringList());
+    }
+
+    // An import adds records to the group the views show, under the vault's types and those it
+    // adds: without the group's add right, or the type add right for a type the vault lacks,
+    // it is not offered, and a file handed to the application all the same is refused with the
+    // reason before anything is written.
+    void anImportNeedsTheAddRightsOfWhatItAdds_data()
+    {
+        QTest::addColumn<int>("userWord");
+        QTest::addColumn<int>("bankingWord");   // prevails; -1: does not
+        QTest::addColumn<int>("typeWord");
+        QTest::addColumn<bool>("newType");      // the file holds records of a type the vault lacks
+        QTest::addColumn<bool>("offered");
+        QTest::addColumn<QString>("alert");     // empty: imported
+        QTest::newRow("a group whose word refuses add")
+            << 7 << 2 << 7 << false << false
+            << "You may not add records to the group \"Banking\". Nothing was imported.";
+        QTest::newRow("a group whose word gives add") << 2 << 1 << 7 << false << true << "";
+        QTest::newRow("no type add, types the vault has") << 7 << -1 << 6 << false << true << "";
+        QTest::newRow("no type add, a type the vault lacks")
+            << 7 << -1 << 6 << true << true
+            << "You may not add record types, and the file holds records of the type \"Wifi\", which this vault "
+               "does not have. Nothing was imported.";
+        QTest::newRow("type add, a type the vault lacks") << 7 << -1 << 1 << true << true << "";
+    }
+    void anImportNeedsTheAddRightsOfWhatItAdds()
+    {
+        QFETCH(int, userWord);
+        QFETCH(int, bankingWord);
+        QFETCH(int, typeWord);
+        QFETCH(bool, newType);
+        QFETCH(bool, offered);
+        QFETCH(QString, alert);
+        Words words;
+        words.record = userWord;
+        words.type = typeWord;
+        QVERIFY(buildVault(words));
+        if (bankingWord >= 0)
+            groupWordPrevails(QStringLiteral("Banking"), bankingWord);
+        QVERIFY(openAs(kAlice, kAlicePassword));
+        QString path = seedFile_;
+        if (newType) {
+            // A record of a type the vault has, then one of a type it lacks.
+            path = files_.filePath(QStringLiteral("out-new-type.vrx"));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("Ostrevin vRX File -v3.0\rF\r"
+                       "T,31,Login,User,Password,URL,,,,,,,Date,2,\r"
+                       "F,31,known one,pw1,,,,,,,,\"January 05,2009\",0,,,,,,,,,,,Work,\r"
+                       "T,31,Wifi,Network,Key,,,,,,,,Date,2,\r"
+                       "F,31,home net,key1,,,,,,,,\"January 05,2009\",0,,,,,,,,,,,Work,\r");
+            file.close();
+        }
+        const QString records = QStringLiteral("SELECT COUNT(*) FROM vivododadi.RECORDTABLE");
+        const QString inBanking = records + QStringLiteral(" WHERE GROUPUID='%1'").arg(groupUIDs_.value("Banking"));
+        const int before = ViewsTestVault::rootValue(server_, records).toInt();
+        const int beforeInBanking = ViewsTestVault::rootValue(server_, inBanking).toInt();
+        const QString state = vaultState();
+        controller_->refreshCommandStates();
+        for (int tag : {kBKImportVRXMenuTag, kBKImportCSVMenuTag, kBKRestoreMenuTag})
+            QVERIFY2(controller_->isCommandEnabled(tag) == offered, qPrintable(QString::number(tag)));
+
+        controller_->importFile(path);   // handed to the application: no menu comes between
+        QCOMPARE(alerts_->messages(), alert.isEmpty() ? QStringList() : QStringList{alert});
+        const bool typeAdded = std::any_of(store_->mTypes().cbegin(), store_->mTypes().cend(),
+                                           [](const auto& type) { return type->mTypeName() == "Wifi"; });
+        QCOMPARE(typeAdded, alert.isEmpty() && newType);
+        if (!alert.isEmpty()) {
+            QCOMPARE(vaultState(), state);
+            return;
+        }
+        // The seed file holds every record of a vault like this one.
+        const int added = newType ? 2 : before;
+        QCOMPARE(ViewsTestVault::rootValue(server_, records).toInt(), before + added);
+        QCOMPARE(ViewsTestVault::rootValue(server_, inBanking).toInt(), beforeInBanking + added);
     }
 
     // Administrators keep every right, whatever their words say.
@@ -796,6 +968,15 @@ private:
         return true;
     }
 
+    // The group's record word, prevailing over its members' own.
+    void groupWordPrevails(const QString& group, int word)
+    {
+        server_.execAsRoot(QStringLiteral("UPDATE vivododadi.GROUPTABLE SET RECORDPERMISSION=%1, "
+                                          "GROUPPERMISSIONPREVAILS=1 WHERE UID='%2'")
+                               .arg(word)
+                               .arg(groupUIDs_.value(group)));
+    }
+
     // A session of `user` over the vault, in the list view of `group`, with scripted panels.
     bool openAs(const QString& user, const QString& password, const QString& group = QStringLiteral("Banking"))
     {
@@ -893,7 +1074,7 @@ private:
             {"add record", kBKAddRecordMenuTag},       {"edit record", kBKEditRecordMenuTag},
             {"delete record", kBKDeleteRecordMenuTag}, {"duplicate record", kBKDuplicateRecordMenuTag},
             {"customise record", kBKCustomizeMenuTag}, {"add attachment", kBKAttachmentMenuTag},
-            {"move to group", kBKContextGroupTag},     {"move to type", kBKContextTypeTag},
+            {"move to type", kBKContextTypeTag},
             {"find duplicates", kBKFindDuplicatesMenuTag}, {"new group", kBKNewGroupMenuTag},
             {"new type", kBKNewTypeMenuTag},           {"copy field", kBKCopyField1MenuTag},
             {"print record", kBKPrintRecordMenuTag},   {"print list", kBKPrintListMenuTag},
@@ -994,8 +1175,6 @@ private:
             file.close();
             controller_->setFileChooser([path](QWidget*, bool, const QString&, const QString&) { return path; });
             controller_->attachmentAction();
-        } else if (command == QLatin1String("move to group")) {
-            controller_->contextCategoryMenuChanged(groupUIDs_.value(QStringLiteral("Servers")));
         } else if (command == QLatin1String("move to type")) {
             controller_->contextTypeMenuChanged(typeUIDs_.value(QStringLiteral("Server")));
         } else if (command == QLatin1String("find duplicates")) {

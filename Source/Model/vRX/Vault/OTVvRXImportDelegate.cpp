@@ -226,6 +226,11 @@ std::shared_ptr<OTVType> OTVvRXImportDelegate::ResolveType(QString& whyNot, bool
         isNew = newTypes_.count(type.get()) > 0;
         return type;
     }
+    if (!mayAddTypes_) {
+        lineType_.reset();
+        typeFailure_ = whyNot = BKLocalizedString("You may not add record types.");
+        return nullptr;
+    }
     // Not stored yet: it is stored with its first record that is, never alone.
     std::shared_ptr<OTVType> newType = lineType_;
     newType->setMSelectedGroupUID(targetGroup_->mGroupUID());
@@ -484,4 +489,46 @@ void OTVvRXImportDelegate::RecordFailed(const QString& reason)
 {
     ++failed_;
     ++failureReasons_[reason];
+}
+
+QStringList OTVImportTypeSurvey::TypesAddedByImporting(const std::string& path, const std::string& password,
+                                                       const OTVDataBase& store)
+{
+    OTVImportTypeSurvey survey(store);
+    try {
+        CvRXImporter reader(path, &survey);
+        reader.ImportFile(reader.FileType(), password);
+    } catch (const std::exception&) {
+        // The import reads no further either.
+    }
+    return survey.typesToAdd_;
+}
+
+void OTVImportTypeSurvey::CreateType(const CStringArray& fields, unsigned short, unsigned short, unsigned short)
+{
+    lineTypeName_ = Text(fields, 0);
+}
+
+void OTVImportTypeSurvey::AddRecord(EFileType kind, const CStringArray& fields, const CStringArray&,
+                                    const CStringArray&, const CString&, unsigned short, unsigned short,
+                                    unsigned short)
+{
+    // Every line of the plain export names its type.
+    if (kind == kPlainCSVFile)
+        lineTypeName_ = Text(fields, 0);
+    if (lineTypeName_.isEmpty() || checked_.contains(lineTypeName_))
+        return;
+    checked_.insert(lineTypeName_);
+    // Looked up as the import looks it up: by name.
+    const std::shared_ptr<OTVType> probe = OTVType::createType();
+    probe->setMTypeName(lineTypeName_);
+    if (!store_.findSimilarType(*probe, nullptr))
+        typesToAdd_.append(lineTypeName_);
+}
+
+void OTVImportTypeSurvey::ErrorInImport(int code)
+{
+    // The records after a type line that cannot be read have no type: none is added for them.
+    if (code == kImportErrorDamagedType)
+        lineTypeName_.clear();
 }

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 #include <atomic>
@@ -44,6 +45,9 @@ public:
     OTVvRXImportDelegate& operator=(const OTVvRXImportDelegate&) = delete;
 
     bool IsImportComplete() const { return complete_.load(); }
+    // Without the right to add types, records whose type the vault lacks are not imported (the
+    // command tells the user before it starts; this holds should the vault change meanwhile).
+    void SetMayAddTypes(bool mayAddTypes) { mayAddTypes_ = mayAddTypes; }
 
     // Runs `importer`, whose delegate is this one or one that hands its calls on to this one, on
     // the calling thread. Whatever is thrown out of the reading ends the import where it stands:
@@ -127,4 +131,33 @@ private:
     QString fileCutReason_;   // the reason of a file that ends inside a record: it happens once
     QString refusal_;
     bool interrupted_ = false;
+    bool mayAddTypes_ = true;
+};
+
+// Reads a record file as the import would, writing nothing, for the record types that importing
+// it would add: the types of its records that the vault has no type of the same name for. A user
+// without the right to add types is told them before anything is imported.
+class OTVImportTypeSurvey : public CvRXImporterDelegate {
+public:
+    explicit OTVImportTypeSurvey(const OTVDataBase& store) : store_(store) {}
+
+    // The names of the types that importing the file at `path` (opened with `password`) would
+    // add, in the order the file first uses them. A file that cannot be read to its end gives
+    // those of the records before the damage, as its import would.
+    static QStringList TypesAddedByImporting(const std::string& path, const std::string& password,
+                                             const OTVDataBase& store);
+
+    void CreateType(const CStringArray& fields, unsigned short icon, unsigned short mask,
+                    unsigned short count) override;
+    void AddRecord(EFileType kind, const CStringArray& fields, const CStringArray& customNames,
+                   const CStringArray& attachment, const CString& category, unsigned short icon,
+                   unsigned short mask, unsigned short count) override;
+    void ImportComplete() override {}
+    void ErrorInImport(int code) override;
+
+private:
+    const OTVDataBase& store_;
+    QString lineTypeName_;       // of the last type line: its records' type
+    QStringList typesToAdd_;
+    QSet<QString> checked_;      // names already looked up
 };
