@@ -181,9 +181,10 @@ protected:
     // Imports the file into the group on a worker, as the import command does.
     ImportResult importInto(const std::shared_ptr<BKGroup>& group, const std::string& file,
                             const std::string& password = {},
-                            std::function<QDateTime()> now = &QDateTime::currentDateTime)
+                            std::function<QDateTime()> now = &QDateTime::currentDateTime, bool mayAddTypes = true)
     {
         OTVvRXImportDelegate delegate(file, group, attachments.path(), *store, std::move(now));
+        delegate.SetMayAddTypes(mayAddTypes);
         CvRXImporter importer(file, &delegate);
         BKRunWorkerAndWait([&] { delegate.Import(importer, password); },
                            &OTVDataBase::endDatabaseThread);

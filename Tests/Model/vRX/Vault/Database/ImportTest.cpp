@@ -211,6 +211,39 @@ TEST_F(VaultImport, TypesAreResolvedOncePerNameAcrossImports)
     EXPECT_EQ(rows("RECORDTABLE"), 10);
 }
 
+// Without the right to add types an import is told beforehand which types it would add (those of
+// its records that the vault lacks, once each, as the file first uses them; a type line without
+// records adds none), and, run all the same, it adds none: their records fail with the reason.
+TEST_F(VaultImport, TypesTheUserMayNotAddAreNamedAndNotAdded)
+{
+    addType(QStringLiteral("Login"), 12, 2, {"User", "Password"});
+    const QByteArray text = FileBuilder(kVRX3File)
+                                .type("Login", 12, 2, {"User", "Password"})
+                                .record({"a1"}, "May 01,2020", "", 12, 2)
+                                .type("Bank", 5, 0, {"Account"})
+                                .record({"b1"}, "May 01,2020", "", 5, 0)
+                                .type("Unused", 5, 0)
+                                .type("Card", 5, 0)
+                                .record({"c1"}, "May 01,2020", "", 5, 0)
+                                .type("Bank", 5, 0, {"Account"})
+                                .record({"b2"}, "May 01,2020", "", 5, 0)
+                                .text();
+    const std::string file = writeFile(files, QStringLiteral("types.vrx"), text);
+    EXPECT_EQ(OTVImportTypeSurvey::TypesAddedByImporting(file, {}, *store), (QStringList{"Bank", "Card"}));
+    const std::string plain =
+        writeFile(files, QStringLiteral("plain.csv"), "Ostrevin Export File\rLogin,ann\rCard,visa\rLogin,bob\r");
+    EXPECT_EQ(OTVImportTypeSurvey::TypesAddedByImporting(plain, {}, *store), QStringList{"Card"});
+    EXPECT_EQ(rows("TYPETABLE"), 1);
+    EXPECT_EQ(rows("RECORDTABLE"), 0);
+
+    const ImportResult result = importInto(work, file, {}, &QDateTime::currentDateTime, false);
+    EXPECT_EQ(result.imported, 1);
+    EXPECT_EQ(result.reasons, (QMap<QString, int>{{QStringLiteral("You may not add record types."), 3}}));
+    EXPECT_EQ(rows("TYPETABLE"), 1);
+    EXPECT_EQ(rows("RECORDTABLE"), 1);
+    EXPECT_TRUE(recordWithValue1(QStringLiteral("a1")));
+}
+
 // What a line's icon, mask, labels and date make of the record and its type.
 TEST_F(VaultImport, LineLookAndDateOfTheRecord)
 {
