@@ -6,6 +6,8 @@
 
 #include <QFontDatabase>
 
+#include <limits>
+
 namespace {
 
 std::string text(const QString& s) { return s.toStdString(); }
@@ -166,6 +168,41 @@ TEST(ColumnLayout, StoredValuesAndLayouts)
     const OTVColumnLayout read = OTVColumnLayoutFromStored(stored);
     EXPECT_EQ(read.mask, 0x400u);
     EXPECT_EQ(read.widths.mid(0, 2), (QList<int>{50, 60}));
+}
+
+// A row that another account forged, or an old vault damaged, gives widths within the list's
+// range whatever its values; the shown flags read as ever.
+TEST(ColumnLayout, ForgedOrDamagedValuesGiveWidthsWithinTheList)
+{
+    struct Case {
+        qint64 stored;
+        int width;
+        bool shown;
+    };
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+    const Case cases[] = {
+        {-1, kWidestListColumn, true},
+        {kMax, kWidestListColumn, true},       // 2^63 - 1
+        {kMin, 0, false},                      // -2^63
+        {-65536, 0, true},                     // bits 16-63 set, no width
+        {0xFFFF, kWidestListColumn, false},
+        {0x1FFFF, kWidestListColumn, true},
+        {0xFFFFFFFF, kWidestListColumn, true},
+        {(1 << 16) | (kWidestListColumn + 1), kWidestListColumn, true},
+        {(1 << 16) | kWidestListColumn, kWidestListColumn, true},
+        {(1 << 16) | 120, 120, true},
+        {(qint64(1) << 62) | 90, 90, false},   // bits above 31 mean nothing
+        {0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        OTVColumnValues stored{};
+        stored.fill(c.stored);
+        const OTVColumnLayout read = OTVColumnLayoutFromStored(stored);
+        EXPECT_EQ(read.widths, QList<int>(kListNoOfColumns, c.width));
+        EXPECT_EQ(read.mask, c.shown ? 0x3FFFu : 0u);
+    }
 }
 
 TEST(RectText, WrittenAndReadLeniently)

@@ -422,7 +422,9 @@ public:
     // Rewrites the row of the record's UID (group, type, values, notes, flags; the view count
     // stays), its custom type when it is customised, and its attachment in state 1 (store the
     // file) or 4 (re-encipher the name and pass key). A row whose stored values already equal
-    // the record's is a success. The record then replaces the map entry of its UID.
+    // the record's is a success. The record then replaces the map entry of its UID. Its
+    // "Replace Record" entry of the event log is stored in the same transaction: when that
+    // insert fails, nothing of the edit is stored (3, or 9 for a lost connection).
     int replaceRecord(const std::shared_ptr<OTVRecord>& record);
     // The custom type, the attachment and the list rows go with the row (foreign keys). A row
     // that is already gone gives 8; the map entry goes either way.
@@ -683,8 +685,9 @@ public:
 protected:
     // The event-log entry of a group, type or record write (event, the plain name or value 1,
     // action, the session's user name), written by addLogEvent; a refused write's (action
-    // kLogActionFailed) only enters the session's list. Called after the write has ended,
-    // never inside its transaction. Virtual so that tests can watch the entries.
+    // kLogActionFailed) only enters the session's list. Called after the write has ended, or
+    // inside its transaction through logWithinWrite, which stores the entry with the write.
+    // Virtual so that tests can watch the entries.
     virtual void logStoreEvent(const QString& event, const QString& description, const QString& action,
                                const QString& userName);
     // removeAttachment saves the record through record storage: replaceRecord.
@@ -1044,8 +1047,10 @@ private:
     std::vector<EventLogEntry>* mHeldLogEntries = nullptr;   // guarded by mStoreMutex
     // While one lives (its maker holds the store lock, inside a transaction), the
     // recently-added rows and the event-log entries are checked as they come and kept; write()
-    // then stores them with few statements of many rows. write()'s status is the recently-added
-    // rows' (a failure marks the transaction for rollback); the entries' never fails it.
+    // then stores them with few statements of many rows, as part of the transaction: the
+    // entries record its writes, so they are stored with them or not at all. write()'s status
+    // is the recently-added rows' (a failure marks the transaction for rollback); a failed
+    // insert of the entries throws.
     class GatheredRows {
     public:
         explicit GatheredRows(OTVDataBase& store);
@@ -1061,6 +1066,11 @@ private:
         OTVDataBase& store_;
     };
     GatheredRows* mGatheredRows = nullptr;   // guarded by mStoreMutex
+    // Runs `log` (calls of logStoreEvent) inside a write's transaction: the stored entries go
+    // to the server with the write (the status of GatheredRows::write), and `held` takes the
+    // event-log window's entries, for listHeldLogEntries once the write has committed.
+    int logWithinWrite(std::vector<EventLogEntry>& held, const std::function<void()>& log);
+    void listHeldLogEntries(const std::vector<EventLogEntry>& held);
     // Inserts the entries, many to a statement. Throws on a database error.
     void insertLogEntries(const EventLogEntry* entries, size_t count);
     // Inserts the recently-added rows, many to a statement: 0, 3 (reported) or 12.

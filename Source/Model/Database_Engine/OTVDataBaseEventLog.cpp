@@ -171,15 +171,26 @@ int OTVDataBase::GatheredRows::write()
 {
     store_.mGatheredRows = nullptr;
     const int added = store_.insertRecentlyAddedRows(recentlyAdded);
-    if (!logEntries.empty()) {
-        store_.runEventLogWrite([&] {
-            store_.insertLogEntries(logEntries.data(), logEntries.size());
-            return int(kOTVStatusOK);
-        });
-    }
+    if (!logEntries.empty())
+        store_.insertLogEntries(logEntries.data(), logEntries.size());
     recentlyAdded.clear();
     logEntries.clear();
     return added;
+}
+
+int OTVDataBase::logWithinWrite(std::vector<EventLogEntry>& held, const std::function<void()>& log)
+{
+    held.clear();   // a transaction that runs again logs again
+    const HeldLogEntries holding(*this, held);
+    GatheredRows gathered(*this);
+    log();
+    return gathered.write();
+}
+
+void OTVDataBase::listHeldLogEntries(const std::vector<EventLogEntry>& held)
+{
+    for (const EventLogEntry& entry : held)
+        listLogEntry(entry);
 }
 
 // Like runGuarded, except that a failed write does not mark an enclosing transaction for

@@ -220,6 +220,7 @@ int OTVDataBase::replaceRecord(const std::shared_ptr<OTVRecord>& record)
 {
     if (!record)
         return kOTVStatusNothingWritten;
+    std::vector<EventLogEntry> heldLogEntries;
     const auto bindOwn = [&](OTVStatement& statement) {
         bindUID(statement, kUpdateGroupPosition + 5 + kNoOfFields, record->mRecordUID());
     };
@@ -244,7 +245,11 @@ int OTVDataBase::replaceRecord(const std::shared_ptr<OTVRecord>& record)
         // A missing attachment row (or pass key) has nothing to re-encipher; the rest is saved.
         if (record->mHasAttachment() && record->mAttachmentState() == kAttachmentReencipher)
             reEncryptAttachmentforRecord(*record);
-        return int(kOTVStatusOK);
+        // The entry is stored with the edit: a stored edit is never without it, and an edit
+        // that is rolled back leaves none.
+        return logWithinWrite(heldLogEntries, [&] {
+            logStoreEvent(kEventReplaceRecord, record->value(1), kActionSuccess, mCurrentUser()->mUsername());
+        });
     };
     bool rowStatementRan = false;
     const int status = writeRecordRow(*record, kQueryUpdateRecord, kUpdateGroupPosition, bindOwn, afterRow,
@@ -254,7 +259,7 @@ int OTVDataBase::replaceRecord(const std::shared_ptr<OTVRecord>& record)
         addRecentlyModifiedRecord(record);
         record->setMAttachmentState(kAttachmentUnchanged);
         changeMapsOnMainThread([this, record] { mRecords_.insert(record->mRecordUID(), record); });
-        logStoreEvent(kEventReplaceRecord, record->value(1), kActionSuccess, mCurrentUser()->mUsername());
+        listHeldLogEntries(heldLogEntries);
     }
     return statusOfRecordWrite(status, rowStatementRan);
 }

@@ -89,7 +89,7 @@ OTVColumnLayout OTVColumnLayoutFromStored(const OTVColumnValues& stored)
     OTVColumnLayout layout;
     for (int i = 0; i < kListNoOfColumns; ++i) {
         const qint64 value = stored[size_t(i)];
-        layout.widths.append(int(value & kLow16Bits));
+        layout.widths.append(int(std::min<qint64>(value & kLow16Bits, kWidestListColumn)));
         if (((value >> 16) & kLow16Bits) != 0)
             layout.mask |= kColumnMasksArray[size_t(i)];
     }

@@ -38,6 +38,10 @@ SortSpec OTVSortInfoFromStored(qint64 stored);
 // One COLUMNINFOTABLE row: COLUMN1 to COLUMN14, each the width in bits 0-15 and the shown flag
 // in bit 16.
 using OTVColumnValues = std::array<qint64, kListNoOfColumns>;
+// The widest list column that a stored width gives, wider than any screen: any account could
+// write a row, and old vaults hold damaged ones, whose widths of up to 65535 would push the other
+// columns far out of reach.
+constexpr int kWidestListColumn = 8192;
 struct OTVColumnLayout {
     QList<int> widths;   // in list order
     quint64 mask = 0;    // bits of kColumnMasksArray
@@ -45,7 +49,9 @@ struct OTVColumnLayout {
 // No widths write width 0 everywhere. Only the first 14 widths count: the caller checks that
 // there are 14.
 OTVColumnValues OTVStoredColumnValues(const OTVColumnLayout& layout);
-// A column counts as shown when any of bits 16-31 is set.
+// A column counts as shown when any of bits 16-31 is set. Widths are held at
+// kWidestListColumn; whatever the row holds, the layout has 14 widths from 0 (the list's
+// default) to kWidestListColumn and no bit outside kColumnMasksArray.
 OTVColumnLayout OTVColumnLayoutFromStored(const OTVColumnValues& stored);
 
 // WINDOWPOS: "left top right bottom maximised", each "%.4d", counted in points from the top left

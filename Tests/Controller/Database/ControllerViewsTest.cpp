@@ -13,6 +13,7 @@
 #include "Customization/BKImageView.h"
 #include "Customization/BKTableView.h"
 #include "Model/Database_Engine/OTVPreferenceCodecs.h"
+#include "Model/OTVUID.h"
 #include "Platform/BKNotificationCenter.h"
 #include "Platform/BKUserDefaults.h"
 #include "Support/TemporarySettings.h"
@@ -477,6 +478,38 @@ private slots:
         QCOMPARE(views->mainSplitView()->sizes(), mainSizes);
         QCOMPARE(store_->getCurrentUser()->mDetailPanelWidth(), mainSizes.first());
         QCOMPARE(views->selectedGroup(), store_->groupWithUID(vault_->groups["Banking"]->mGroupUID()));
+    }
+
+    // A column row that another account forged, or that an old vault holds damaged, never
+    // breaks the list: after a restart every width it shows lies within the list's range, and
+    // the row's sound widths come through.
+    void aForgedColumnRowShowsTheListWithSaneWidths()
+    {
+        const QString user = store_->getCurrentUser()->mUserID();
+        const QStringList forged{"-1", "9223372036854775807", "-9223372036854775808", "65535", "131071",
+                                 "4294967295"};
+        QString values;
+        for (int column = 1; column <= 14; ++column)
+            values += QLatin1Char(',') + forged.value(column - 1, QString::number((1 << 16) | 90));
+        server_.execAsRoot(QStringLiteral("REPLACE INTO vivododadi.COLUMNINFOTABLE VALUES ('%1', '%2'%3)")
+                               .arg(user, kAllCategoriesUID, values));
+
+        alerts_.reset();
+        controller_.reset();
+        store_ = std::make_unique<OTVDataBase>();
+        QVERIFY(ViewsTestVault::open(*store_, server_, false));
+        newController();
+        QVERIFY(showMainWindow(BKMainWindowViews::kListViewTag, QRect(100, 100, 1000, 600)));
+        BKTableView* table = controller_->mainWindowViews()->listViewTypesTable();
+        for (int column = 1; column <= 14; ++column) {
+            const int width = table->columnWidth(column);
+            QVERIFY2(width >= 0 && width <= kWidestListColumn,
+                     qPrintable(QStringLiteral("column %1 is %2 wide").arg(column).arg(width)));
+            QCOMPARE(table->isColumnHidden(column), column == 3 || column == 4);
+        }
+        QCOMPARE(table->columnWidth(1), kWidestListColumn);
+        QCOMPARE(table->columnWidth(7), 90);
+        QVERIFY(alerts_->alerts.isEmpty());
     }
 
 private:

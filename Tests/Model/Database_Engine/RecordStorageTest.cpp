@@ -524,8 +524,9 @@ TEST_F(RecordStorage, ReplaceWritesRowCustomTypeAndAttachmentByState)
                 EXPECT_EQ(edited->mAttachmentState(), kAttachmentUnchanged);
                 EXPECT_EQ(store.mRecords().value(id), edited);
 
-                const QStringList expected{"recentlyModified " + id + " for " + kUserID,
-                                           "log|Replace Record|Mail|Success|admin"};
+                // The entry is made inside the edit's transaction, the list row after it.
+                const QStringList expected{"log|Replace Record|Mail|Success|admin",
+                                           "recentlyModified " + id + " for " + kUserID};
                 EXPECT_EQ(store.calls(), expected);
             }
         }
@@ -681,8 +682,8 @@ TEST_F(RecordStorage, RemovingAnAttachmentSavesTheRecord)
     EXPECT_EQ(count("ATTACHMENTTABLE"), 0);
     EXPECT_EQ(recordRows(), QStringList{id + "|" + kWork + "|" + kLogin + "|0|0|0"});
     EXPECT_EQ(storedValues(store, id).at(kNoOfFields - 1), record->value(kNoOfFields)) << "a fresh date is stored";
-    EXPECT_EQ(store.calls(), (QStringList{"recentlyModified " + id + " for " + kUserID,
-                                          "log|Replace Record|Mail|Success|admin"}));
+    EXPECT_EQ(store.calls(), (QStringList{"log|Replace Record|Mail|Success|admin",
+                                          "recentlyModified " + id + " for " + kUserID}));
     EXPECT_TRUE(alerts.alerts.isEmpty());
 
     root("DELETE FROM vivododadi.RECORDTABLE");
@@ -737,4 +738,64 @@ TEST_F(RecordStorage, RecordWritesReachTheEventLogAndTheUsersLists)
                                        "RECENTLYVIEWEDTABLE:"}));
     EXPECT_EQ(rootRows("SELECT NAME,DESCRIPTION,USERNAME FROM vivododadi.EVENTLOGGERTABLE ORDER BY NAME"),
               (QStringList{"Add Record|Mail|admin", "Delete Record|Renamed|admin", "Replace Record|Renamed|admin"}));
+}
+
+// An edit and its "Replace Record" entry of the event log are stored together or not at all:
+// when the server refuses the entry, or the connection is lost before it, the row keeps its
+// values, the log holds no entry and the session lists none.
+TEST_F(RecordStorage, AnEditIsStoredWithItsEventLogEntryOrNotAtAll)
+{
+    class SessionStore : public StoreProbe {
+    public:
+        SessionStore()
+        {
+            mCurrentUser_->setMUserID(kUserID);
+            mCurrentUser_->setMUsername(QStringLiteral("admin"));
+        }
+    };
+    struct Case {
+        const char* name;
+        std::function<void(SessionStore&)> fault;
+        int status;
+    };
+    const Case cases[] = {
+        {"no fault", [](SessionStore&) {}, kOTVStatusOK},
+        {"the server refuses the entry",
+         [](SessionStore& session) {
+             session.statementFaults().failExecution(KQueryInsertEventLoggerTable, 1, 1205, "Lock wait timeout exceeded");
+         },
+         kOTVStatusDatabaseError},
+        {"the connection is lost before the entry",
+         [this](SessionStore& session) {
+             const QString id = sessionIDOf(session);
+             session.statementFaults().interruptExecution(KQueryInsertEventLoggerTable, 1,
+                                                          [this, id] { root("KILL CONNECTION " + id); });
+         },
+         kOTVStatusClientError},
+    };
+    root("INSERT INTO vivododadi.USERTABLE(USERID,USERNAME) VALUES ('" + kUserID + "','admin')");
+    const QString id = "00000000000000BD";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        root("DELETE FROM vivododadi.RECORDTABLE");
+        SessionStore session;
+        ASSERT_EQ(connect(session, server.admin), kOTVStatusOK);
+        session.createEncrypter(kMasterPassword);
+        auto record = newRecord(id);
+        ASSERT_EQ(session.addRecord(record), kOTVStatusOK);
+        root("DELETE FROM vivododadi.EVENTLOGGERTABLE");
+        const int listedBefore = session.eventLogWindowList().count();
+
+        auto edited = std::make_shared<OTVRecord>(*record);
+        edited->setValue(1, "Renamed");
+        c.fault(session);
+        EXPECT_EQ(session.replaceRecord(edited), c.status);
+
+        const bool stored = c.status == kOTVStatusOK;
+        EXPECT_EQ(storedValues(store, id).value(0), stored ? "Renamed" : "Mail");
+        EXPECT_EQ(rootRows("SELECT NAME,DESCRIPTION,USERNAME FROM vivododadi.EVENTLOGGERTABLE"),
+                  stored ? QStringList{"Replace Record|Renamed|admin"} : QStringList{});
+        EXPECT_EQ(session.eventLogWindowList().count(), listedBefore + (stored ? 1 : 0));
+        EXPECT_EQ(session.mRecords().value(id), stored ? edited : record);
+    }
 }
