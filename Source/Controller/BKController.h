@@ -592,7 +592,8 @@ private:
     int mNumberOfAttempts_ = 0;
     int mMinuteMs_ = 60 * 1000;
     bool mAlertIsOn_ = true;
-    quint64 mClipboardChangeCount_ = 0;
+    // One change ahead: what is on the clipboard at start is not the application's copy.
+    quint64 mClipboardChangeCount_ = 1;
     quint64 mLastPasteBoardChangeCount_ = 0;
 public:
     // =========================================================================================
