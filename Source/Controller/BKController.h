@@ -551,7 +551,8 @@ public:
     void doIdle();
     // The length of a minute for the idle and clipboard timers; tests shorten it.
     void setTimerMinuteLength(int milliseconds) { mMinuteMs_ = milliseconds; }
-    // Empties the clipboard if it still holds what the application put there.
+    // Empties the clipboard and the X selection where they still hold what the application put
+    // there.
     void clearClipBoard();
     bool isClipboardClearPending() const;
     BKIdleWatcher* idleWatcher() const { return mIdleWatcher_; }

@@ -2,8 +2,9 @@
 // type are added through it, then edited, duplicated and deleted through the details pane that
 // calls it, and what the server holds afterwards is read back by a second client. Cancelling at
 // any step, Esc and the window manager's close change nothing; values too long for their column,
-// attachments over the size limit and links to them are refused; a second Duplicate press stores
-// at once; imported icons reach the icon grid and the store while the interface waits.
+// attachments over the size limit and links to them are refused, a long attachment name leaves the
+// window on the screen; a second Duplicate press stores at once; imported icons reach the icon
+// grid and the store while the interface waits.
 #include "Controller/BKController.h"
 #include "Controller/BKDetailsWindowController.h"
 #include "Controller/BKMainWindowViews.h"

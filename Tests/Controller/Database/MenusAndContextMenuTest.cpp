@@ -1,7 +1,8 @@
 // The main menu's command enabling, the record buttons under the views (enabled by the same
 // rules), the record context menu and its moves, the counting of viewed records, and the
 // windows and commands of the menus beside the record commands (the event-log window, the About
-// box, Page Setup and Close), against a real server.
+// box, Page Setup, Close, Clear Clipboard and the groups and types editors), against a real
+// server.
 #include "../ControllerTestSupport.h"
 #include "VaultSessionTest.h"
 #include "ViewsTestVault.h"

@@ -1,6 +1,7 @@
 // The options window against a real server: what OK stores, what a second login reads back,
 // what Cancel, Esc and the close button leave alone, the per-type column question, the checks
-// of the auto-lock minutes, launch at login, and the options applied to the main window.
+// of the auto-lock minutes, launch at login, the Options command, and the options applied to the
+// main window.
 #include "../ControllerTestSupport.h"
 #include "VaultSessionTest.h"
 #include "ViewsTestVault.h"
