@@ -555,7 +555,8 @@ public:
     void doIdle();
     // The length of a minute for the idle and clipboard timers; tests shorten it.
     void setTimerMinuteLength(int milliseconds) { mMinuteMs_ = milliseconds; }
-    // Empties the clipboard if it still holds what the application put there.
+    // Empties the clipboard and the X selection where they still hold what the application put
+    // there.
     void clearClipBoard();
     bool isClipboardClearPending() const;
     BKIdleWatcher* idleWatcher() const { return mIdleWatcher_; }
@@ -596,7 +597,8 @@ private:
     int mNumberOfAttempts_ = 0;
     int mMinuteMs_ = 60 * 1000;
     bool mAlertIsOn_ = true;
-    quint64 mClipboardChangeCount_ = 0;
+    // One change ahead: what is on the clipboard at start is not the application's copy.
+    quint64 mClipboardChangeCount_ = 1;
     quint64 mLastPasteBoardChangeCount_ = 0;
 public:
     // =========================================================================================

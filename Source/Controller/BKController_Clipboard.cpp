@@ -76,15 +76,15 @@ void BKController::installClearClipBoardTimer(bool atExit)
 }
 
 // Only the application's own copy is cleared: a copy made in another program since then stays.
+// The X selection goes by the same rule: a password selected in a field of ours stays pasteable
+// there with the middle button otherwise.
 void BKController::clearClipBoard()
 {
     if (mClearClipboardTimer_) {
         mClearClipboardTimer_->stop();
         mClearClipboardTimer_->deleteLater();
     }
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (BKClipboardHoldsOwnCopy() && !clipboard->text().isEmpty())
-        clipboard->clear(QClipboard::Clipboard);
+    BKClearOwnCopies();
 }
 
 bool BKController::isClipboardClearPending() const

@@ -9,10 +9,12 @@
 #include "Model/OTVUser.h"
 #include "Platform/BKLocalization.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
@@ -105,14 +107,19 @@ void BKController::displayLockPanel()
     reloadDatabase();
 }
 
-// The views with their record buttons and the status bar's mask button; their own states
-// come back with them.
+// The views with their record buttons, the status bar's mask button and the menu bar's titles
+// (every command is refused while locked; the sheet has its own Quit); their own states come
+// back with them.
 void BKController::setVaultControlsEnabled(bool enabled)
 {
     if (mViews_)
         mViews_->setEnabled(enabled);
     if (mMaskAction_)
         mMaskAction_->setEnabled(enabled);
+    if (mMenuBar_) {
+        for (QAction* menu : mMenuBar_->actions())
+            menu->setEnabled(enabled);
+    }
 }
 
 // The way out of a locked session: nothing is saved and no vault window shows again.

@@ -8,6 +8,7 @@
 #include "BKViewImages.h"
 
 #include "Customization/BKDrawnImage.h"
+#include "Customization/BKElidedLabel.h"
 #include "Customization/BKPlainTextEdit.h"
 #include "Customization/BKRecordWrites.h"
 #include "Model/BKGroup.h"
@@ -33,6 +34,8 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -177,7 +180,7 @@ void BKDetailsWindowController::buildWindow()
 
     auto* attachment = new QHBoxLayout;
     attachment->addWidget(new QLabel(BKLocalizedString("Attachment:"), this));
-    mAttachmentName_ = new QLabel(this);
+    mAttachmentName_ = new BKElidedLabel(this);
     mAttachmentName_->setObjectName(QStringLiteral("mAttachmentName"));
     mAttachmentName_->setTextFormat(Qt::PlainText);
     mAttachmentButton_ = new QToolButton(this);
@@ -322,12 +325,20 @@ std::shared_ptr<OTVRecord> BKDetailsWindowController::orderFrontDetailsWindowWit
     valueField(1)->setFocus();
     valueField(1)->selectAll();
 
+    mRefusalBehindLock_.reset();
+
     BKCentreOverParent(this);
     int response = exec();
     // Only OK, Cancel and Delete end an opening: the lock hides the window (which ends its
     // loop) and shows it again at the unlock, with what was typed, to be finished.
-    while (response != kBKModalStop && response != kBKModalAbort && isVisible())
+    while (response != kBKModalStop && response != kBKModalAbort && isVisible()) {
+        if (mRefusalBehindLock_) {
+            const StoreRefusal refusal = *std::exchange(mRefusalBehindLock_, std::nullopt);
+            OTVShowStatusAlert(refusal.status, refusal.serverMessage);
+        }
         response = exec();
+    }
+    mRefusalBehindLock_.reset();
 
     std::shared_ptr<OTVRecord> result;
     if (response == kBKModalStop && mAnswer_) {
@@ -536,7 +547,10 @@ bool BKDetailsWindowController::writeAnswer()
     const std::shared_ptr<OTVRecord> answer = answerFromUI(state, &operation);
     const int status = mAnswerWriter_(answer, operation);
     if (status != kOTVStatusOK && !OTVIsLostConnectionStatus(status)) {
-        if (!mQuiet_)
+        // The lock's OK is told once the window is back: the user must not take it as stored.
+        if (mQuiet_)
+            mRefusalBehindLock_ = StoreRefusal{status, store().lastServerMessage()};
+        else
             OTVShowStatusAlert(status, store().lastServerMessage());
         return false;
     }

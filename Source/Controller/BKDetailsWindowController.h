@@ -28,6 +28,7 @@
 #include <optional>
 
 class BKDetailsView;
+class BKElidedLabel;
 class BKIconSelectionPanel;
 class BKImageMatrix;
 class BKPopUpButton;
@@ -131,7 +132,7 @@ public:
     QPlainTextEdit* notesView() const { return mNotesTextView_; }
     QToolButton* iconButton() const { return mIconSelectionButton_; }
     int shownIconNumber() const;
-    QLabel* attachmentNameField() const { return mAttachmentName_; }
+    BKElidedLabel* attachmentNameField() const { return mAttachmentName_; }
     QToolButton* attachmentButton() const { return mAttachmentButton_; }
     // The attachment button is in its remove state.
     bool hasAttachment() const { return mHasAttachmentState_; }
@@ -206,7 +207,7 @@ private:
     std::array<QLabel*, kNoOfFields> mMaskCells_{};
     std::array<QToolButton*, kNoOfFields> mDateButtons_{};
     QPlainTextEdit* mNotesTextView_ = nullptr;
-    QLabel* mAttachmentName_ = nullptr;
+    BKElidedLabel* mAttachmentName_ = nullptr;
     QToolButton* mAttachmentButton_ = nullptr;
     QPushButton* mOKButton_ = nullptr;
     QPushButton* mCancelButton_ = nullptr;
@@ -237,6 +238,12 @@ private:
     bool mIsPanelDisplayed_ = false;
     bool mIsTypeCustomizedOnce_ = false;
     bool mQuiet_ = false;   // OK run by the idle lock: refusals keep the window without alerts
+    // The store's refusal of the lock's OK, told when the window comes back at the unlock.
+    struct StoreRefusal {
+        int status = 0;
+        QString serverMessage;
+    };
+    std::optional<StoreRefusal> mRefusalBehindLock_;
     BKDetailsAnswerWriter mAnswerWriter_;
     std::shared_ptr<OTVRecord> mAnswer_;   // written by OK's write
     int mAnswerOperation_ = kDetailsAdd;

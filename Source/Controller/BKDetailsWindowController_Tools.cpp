@@ -12,6 +12,7 @@
 #include "BKViewImages.h"
 
 #include "Customization/BKDetailsView.h"
+#include "Customization/BKElidedLabel.h"
 #include "Customization/BKImageMatrix.h"
 #include "Model/Database_Engine/OTVDataBase.h"
 #include "Model/OTVStatusMessages.h"
@@ -101,7 +102,7 @@ void BKDetailsWindowController::attachdetachFile()
         if (answer != kBKAlertAlternateReturn)
             return;
         mAttachmentPath_.clear();
-        mAttachmentName_->clear();
+        mAttachmentName_->setText(QString());
         mAttachmentModified_ = true;
         setAlternateInfoToAttachmentButton(false);
         return;

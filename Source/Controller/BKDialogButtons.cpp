@@ -59,6 +59,9 @@ void BKCentreOverParent(QWidget* window)
         over = shownMainWindow();
     const QScreen* screen = over ? over->screen() : window->screen();
     const QRect available = screen ? screen->availableGeometry() : QRect();
+    // Its buttons stay on the screen: a window grown past it gives back what its minimum allows.
+    if (available.isValid() && (window->width() > available.width() || window->height() > available.height()))
+        window->resize(window->size().boundedTo(available.size()));
     QRect placed(QPoint(), window->size());
     placed.moveCenter(over ? over->geometry().center() : available.center());
     if (available.isValid()) {

@@ -19,9 +19,10 @@ QDialogButtonBox* BKMakeOkCancelButtons(QDialog* dialog, std::function<void()> o
 void BKFitDialogToContents(QDialog* dialog);
 
 // Places a window over the middle of the window it belongs to (its shown parent's, else the
-// application's main window, else the screen), inside the screen: called before every
-// opening, it opens at the same place each time, where the platform's own placement would
-// drift by the window manager's title bar from one opening to the next.
+// application's main window, else the screen), inside the screen (made smaller where it is
+// larger than the screen's free area): called before every opening, it opens at the same place
+// each time, where the platform's own placement would drift by the window manager's title bar
+// from one opening to the next.
 void BKCentreOverParent(QWidget* window);
 
 // Tells that the vault cannot store what `field` holds ("<label>: The value is too long or ...")

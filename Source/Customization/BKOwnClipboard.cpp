@@ -14,6 +14,24 @@ QPointer<QMimeData>& ownCopy()
     return data;
 }
 
+// X11 knows who holds the selection; platforms without one never hold anything there.
+class PlatformSelection final : public BKPrimarySelection {
+public:
+    bool holdsOwnText() const override
+    {
+        const QClipboard* clipboard = QGuiApplication::clipboard();
+        return clipboard->supportsSelection() && clipboard->ownsSelection()
+               && !clipboard->text(QClipboard::Selection).isEmpty();
+    }
+    void clear() override { QGuiApplication::clipboard()->clear(QClipboard::Selection); }
+};
+
+BKPrimarySelection*& selectionInUse()
+{
+    static BKPrimarySelection* selection = nullptr;
+    return selection;
+}
+
 } // namespace
 
 void BKCopyToClipboard(const QString& text)
@@ -30,4 +48,26 @@ bool BKClipboardHoldsOwnCopy()
     QClipboard* clipboard = QGuiApplication::clipboard();
     const QPointer<QMimeData>& own = ownCopy();
     return (own && clipboard->mimeData(QClipboard::Clipboard) == own.data()) || clipboard->ownsClipboard();
+}
+
+BKPrimarySelection& BKPrimarySelection::current()
+{
+    static PlatformSelection platform;
+    BKPrimarySelection* set = selectionInUse();
+    return set ? *set : platform;
+}
+
+void BKPrimarySelection::setCurrent(BKPrimarySelection* selection)
+{
+    selectionInUse() = selection;
+}
+
+void BKClearOwnCopies()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (BKClipboardHoldsOwnCopy() && !clipboard->text().isEmpty())
+        clipboard->clear(QClipboard::Clipboard);
+    BKPrimarySelection& selection = BKPrimarySelection::current();
+    if (selection.holdsOwnText())
+        selection.clear();
 }

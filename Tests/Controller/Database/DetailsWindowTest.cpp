@@ -2,8 +2,9 @@
 // type are added through it, then edited, duplicated and deleted through the details pane that
 // calls it, and what the server holds afterwards is read back by a second client. Cancelling at
 // any step, Esc and the window manager's close change nothing; values too long for their column,
-// attachments over the size limit and links to them are refused; a second Duplicate press stores
-// at once; imported icons reach the icon grid and the store while the interface waits.
+// attachments over the size limit and links to them are refused, a long attachment name leaves the
+// window on the screen; a second Duplicate press stores at once; imported icons reach the icon
+// grid and the store while the interface waits.
 #include "Controller/BKController.h"
 #include "Controller/BKDetailsWindowController.h"
 #include "Controller/BKMainWindowViews.h"
@@ -11,6 +12,7 @@
 
 #include "Customization/BKDetailsView.h"
 #include "Customization/BKDetailsViewDelegate.h"
+#include "Customization/BKElidedLabel.h"
 #include "Customization/BKImageMatrix.h"
 #include "Model/BKGroup.h"
 #include "Model/Database_Engine/OTVDataBase.h"
@@ -35,6 +37,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QToolButton>
@@ -110,6 +113,7 @@ private slots:
     void printingStoresNothing();
     void autoFillRunsTheWebLoginOfWhatIsShown();
     void theWindowKeepsItsWidthAcrossTypes();
+    void aLongAttachmentNameKeepsTheWindowOnTheScreen();
     void importedIconsReachGridAndStoreBehindThePanel();
 
 private:
@@ -658,6 +662,70 @@ void DetailsWindowTest::theWindowKeepsItsWidthAcrossTypes()
         window->detailPanelCancel();
     });
     QCOMPARE(widths, QList<int>(4, widths.first()));
+}
+
+// An attachment name as long as the vault stores shows cut in the middle, whole in its tooltip:
+// the window stays within the screen with its OK and Cancel, and the next record's window is
+// no wider than before.
+void DetailsWindowTest::aLongAttachmentNameKeepsTheWindowOnTheScreen()
+{
+    const QRect screen = window->screen()->availableGeometry();
+    const auto onScreen = [&screen](const QWidget* widget) {
+        return screen.contains(QRect(widget->mapToGlobal(QPoint()), widget->size()));
+    };
+    auto fresh = OTVRecord::createRecord();
+    fresh->setMGroup(banking);
+    int operation = kDetailsAdd;
+    int usualWidth = 0;
+    run(fresh, &operation, [&] {
+        usualWidth = window->frameGeometry().width();
+        window->detailPanelCancel();
+    });
+    QVERIFY(usualWidth > 0 && usualWidth <= screen.width());
+
+    const QString name = QString(236, QLatin1Char('n')) + QStringLiteral(".pdf");
+    picked = {fileOfSize(name, 30)};
+    const std::shared_ptr<OTVRecord> added = run(fresh, &operation, [&] {
+        chooseType(QStringLiteral("Test Memo"));
+        window->valueField(1)->setText(QStringLiteral("long attachment name"));
+        window->attachdetachFile();
+        window->detailPanelOK();
+    });
+    QVERIFY(added);
+    QCOMPARE(store->addRecord(added), kOTVStatusOK);
+    const std::shared_ptr<OTVRecord> stored = storedWithTitle(QStringLiteral("long attachment name"));
+    QVERIFY(stored);
+    QCOMPARE(stored->mAttachmentName(), name);
+
+    operation = kDetailsEdit;
+    int width = 0;
+    bool buttonsOnScreen = false;
+    QString text;
+    QString tip;
+    QString shown;
+    run(stored, &operation, [&] {
+        width = window->frameGeometry().width();
+        buttonsOnScreen = onScreen(window->okButton()) && onScreen(window->cancelButton());
+        text = window->attachmentNameField()->text();
+        tip = window->attachmentNameField()->toolTip();
+        shown = window->attachmentNameField()->shownText();
+        window->detailPanelCancel();
+    });
+    QVERIFY2(width <= screen.width(), qPrintable(QStringLiteral("%1 wide on %2").arg(width).arg(screen.width())));
+    QVERIFY(buttonsOnScreen);
+    QCOMPARE(text, name);
+    QCOMPARE(tip, name);
+    QVERIFY2(shown.startsWith(QStringLiteral("nnn")) && shown.endsWith(QStringLiteral(".pdf"))
+                 && shown.contains(QChar(0x2026)) && shown.size() < name.size(),
+             qPrintable(shown));
+
+    operation = kDetailsAdd;
+    int nextWidth = 0;
+    run(fresh, &operation, [&] {
+        nextWidth = window->frameGeometry().width();
+        window->detailPanelCancel();
+    });
+    QVERIFY2(nextWidth <= usualWidth, qPrintable(QStringLiteral("%1 after %2").arg(nextWidth).arg(usualWidth)));
 }
 
 void DetailsWindowTest::attachmentOverTheLimitIsRefused_data()

@@ -2,8 +2,9 @@
 // the unlock asks the server, failed attempts are stored and survive a restart, an account
 // that administers the server is never deleted by failed unlocks, the idle lock waits for the
 // user's minutes (shortened here) and for a running worker, the tenth failed unlock of a plain
-// vault user deletes it on the server, a quit while locked shows nothing of the vault again, and
-// the clipboard is cleared only while it holds the application's own copy.
+// vault user deletes it on the server, a quit while locked shows nothing of the vault again, a
+// save that the lock ran and the store refused is told at the unlock, and the clipboard (and the
+// X selection) is cleared only while it holds the application's own copy.
 #include "../ControllerTestSupport.h"
 #include "ServerAccounts.h"
 #include "VaultSessionTest.h"
@@ -27,12 +28,14 @@
 #include "Support/TemporarySettings.h"
 #include "Support/UrlRecorder.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QToolBar>
 #include <QTimer>
@@ -57,6 +60,17 @@ void typeAndClickOK(BKLockPanel* panel, const QString& password)
     panel->passwordField()->setText(password);
     panel->okButton()->click();
 }
+
+// The X selection as the platform would tell it (offscreen Qt has none): its text, and whether
+// one of the application's widgets selected it.
+class SelectionOfX11 final : public BKPrimarySelection {
+public:
+    bool holdsOwnText() const override { return ownedByUs && !text.isEmpty(); }
+    void clear() override { text.clear(); }
+
+    QString text;
+    bool ownedByUs = false;
+};
 
 } // namespace
 
@@ -84,6 +98,7 @@ private slots:
 
     void cleanup()
     {
+        BKPrimarySelection::setCurrent(nullptr);
         BKNotificationCenter::defaultCenter().removeObserversOf(this);
         endVaultSession();
         server_.execAsRoot(QStringLiteral("DROP USER IF EXISTS '%1'@'%'").arg(kPlain.user));
@@ -177,6 +192,35 @@ private slots:
         const int title = QFontMetrics(bold).horizontalAdvance(panel->windowTitle());
         QVERIFY2(panel->width() >= title + 100,
                  qPrintable(QStringLiteral("%1 wide for a title of %2").arg(panel->width()).arg(title)));
+    }
+
+    // Every command is refused while locked: the menu bar's titles show it too, and come back
+    // with the unlock.
+    void theMenuTitlesShowDisabledWhileLocked()
+    {
+        controller_->updateApplicationViews();
+        QMainWindow* window = controller_->mainWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const auto titleStates = [window] {
+            QList<bool> states;
+            for (const QAction* menu : window->menuBar()->actions())
+                states.append(menu->isEnabled());
+            return states;
+        };
+        const QList<bool> before = titleStates();
+        QVERIFY(before.size() >= 4);
+        QCOMPARE(before, QList<bool>(before.size(), true));
+
+        BKLockPanel* panel = controller_->lockPanel();
+        QList<bool> whileLocked;
+        whenVisible(panel, [&] {
+            whileLocked = titleStates();
+            typeAndClickOK(panel, server_.admin.password);
+        });
+        controller_->displayLockPanel();
+        QCOMPARE(whileLocked, QList<bool>(before.size(), false));
+        QCOMPARE(titleStates(), before);
     }
 
     // Wrong passwords from a stored count up to the tenth failure: the warning once at five,
@@ -500,13 +544,8 @@ private slots:
         QFETCH(QString, title);
         QFETCH(bool, storedByTheLock);
         const QString kept = QStringLiteral("kept across the lock");
-        controller_->updateApplicationViews();
-        user()->setMAutoLOck(true);
         BKDetailsWindowController window(store_.get());
-        controller_->setDetailsWindowRunner(
-            [&window](const std::shared_ptr<OTVRecord>& info, int* operation, const BKDetailsAnswerWriter& write) {
-                return window.orderFrontDetailsWindowWithInfo(info, operation, write);
-            });
+        openRecordWindowsIn(window);
         const auto storedWith = [this](const QString& value1) {
             return rootCount(QStringLiteral("RECORDTABLE")) - recordsBefore_ == 1 &&
                    std::any_of(store_->mRecords().begin(), store_->mRecords().end(),
@@ -553,6 +592,65 @@ private slots:
         }
         QVERIFY(!window.isVisible());
         QVERIFY(alerts_->alerts.isEmpty());
+    }
+
+    // The lock's OK that the store refuses keeps the window behind the lock; when it comes back
+    // at the unlock, the store's refusal is told, as OK's own refusal tells it. Nothing is stored.
+    void aRefusalOfTheLocksSaveIsToldAtTheUnlock()
+    {
+        const QString title = QStringLiteral("refused at the lock");
+        BKDetailsWindowController window(store_.get());
+        openRecordWindowsIn(window);
+        server_.execAsRoot(QStringLiteral("CREATE TRIGGER vivododadi.refuse_records BEFORE INSERT ON "
+                                          "vivododadi.RECORDTABLE FOR EACH ROW SIGNAL SQLSTATE '45000' "
+                                          "SET MESSAGE_TEXT = 'refused'"));
+        recordsBefore_ = rootCount(QStringLiteral("RECORDTABLE"));
+
+        BKLockPanel* panel = controller_->lockPanel();
+        int alertsAtLock = -1;
+        bool backAfterUnlock = false;
+        QStringList toldAtUnlock;
+        QStringList toldByOK;
+        // Once the window is back (or after a while, without a word): what it said, then OK's own
+        // refusal of the same record.
+        const auto afterUnlock = [&] {
+            auto* poll = new QTimer(&window);
+            QElapsedTimer clock;
+            clock.start();
+            connect(poll, &QTimer::timeout, &window, [&, poll, clock] {
+                if (!window.isVisible() || (alerts_->alerts.isEmpty() && clock.elapsed() < 2000))
+                    return;
+                poll->stop();
+                poll->deleteLater();
+                backAfterUnlock = window.valueField(1)->text() == title;
+                toldAtUnlock = alertLines(*alerts_);
+                alerts_->alerts.clear();
+                window.detailPanelOK();
+                toldByOK = alertLines(*alerts_);
+                window.detailPanelCancel();
+            });
+            poll->start(20);
+        };
+        whenVisible(panel, [&] {
+            alertsAtLock = int(alerts_->alerts.size());
+            controller_->installInactiveTimerWithTime(1000);
+            afterUnlock();
+            typeAndClickOK(panel, server_.admin.password);
+        });
+        whenVisible(&window, [&] {
+            window.valueField(1)->setText(title);
+            controller_->applyAutoLockMinutes(1);
+        });
+        controller_->addItemsToDetail();
+        QTRY_VERIFY_WITH_TIMEOUT(alertsAtLock >= 0 && !panel->isVisible() && !window.isVisible(), 10000);
+        server_.execAsRoot(QStringLiteral("DROP TRIGGER vivododadi.refuse_records"));
+
+        QCOMPARE(alertsAtLock, 0);
+        QVERIFY(backAfterUnlock);
+        QCOMPARE(toldAtUnlock.size(), 1);
+        QVERIFY2(toldAtUnlock.first().contains(QStringLiteral("| Operation failed.")), qPrintable(toldAtUnlock.first()));
+        QCOMPARE(toldAtUnlock, toldByOK);
+        QCOMPARE(rootCount(QStringLiteral("RECORDTABLE")), recordsBefore_);
     }
 
     // Only the application's own copy is cleared: after the delay, or at exit. Whatever another
@@ -647,6 +745,41 @@ private slots:
         QCOMPARE(clipboard->text(), QString());
     }
 
+    // The clearing empties the X selection too (middle-click paste) where it holds text selected
+    // in the application, a password shown unmasked in a record window say: after the delay and
+    // at exit. Another program's selection is not ours to clear.
+    void theClearingEmptiesOurOwnSelectionToo_data()
+    {
+        QTest::addColumn<bool>("ownedByUs");
+        QTest::addColumn<QString>("afterClearing");
+        QTest::newRow("selected in a field of ours") << true << QString();
+        QTest::newRow("another program's selection") << false << QStringLiteral("s3cret!");
+    }
+    void theClearingEmptiesOurOwnSelectionToo()
+    {
+        QFETCH(bool, ownedByUs);
+        QFETCH(QString, afterClearing);
+        user()->setMClearClipboardState(true);
+        user()->setMClipBoardOnExit(false);
+        controller_->applyClipboardClearMinutes(1);
+        controller_->startIdleAndClipboardWatch();
+        SelectionOfX11 selection;
+        selection.ownedByUs = ownedByUs;
+        BKPrimarySelection::setCurrent(&selection);
+
+        selection.text = QStringLiteral("s3cret!");
+        BKCopyToClipboard(QStringLiteral("s3cret!"));
+        QVERIFY(controller_->isClipboardClearPending());
+        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), QString(), 20 * kMinuteMs);
+        QCOMPARE(selection.text, afterClearing);
+
+        selection.text = QStringLiteral("s3cret!");
+        BKCopyToClipboard(QStringLiteral("s3cret!"));
+        controller_->installClearClipBoardTimer(true);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+        QCOMPARE(selection.text, afterClearing);
+    }
+
     void nothingIsClearedWhenTheUserDoesNotWantIt()
     {
         user()->setMClearClipboardState(false);
@@ -659,6 +792,17 @@ private slots:
 
 private:
     std::shared_ptr<OTVUser> user() const { return store_->getCurrentUser(); }
+
+    // The main window's record commands open `window`, for a user with the automatic lock on.
+    void openRecordWindowsIn(BKDetailsWindowController& window)
+    {
+        controller_->updateApplicationViews();
+        user()->setMAutoLOck(true);
+        controller_->setDetailsWindowRunner(
+            [&window](const std::shared_ptr<OTVRecord>& info, int* operation, const BKDetailsAnswerWriter& write) {
+                return window.orderFrontDetailsWindowWithInfo(info, operation, write);
+            });
+    }
 
     int storedAttemptsAfterRestart()
     {

@@ -1,11 +1,13 @@
 // The main menu's command enabling, the record buttons under the views (enabled by the same
 // rules), the record context menu and its moves, the counting of viewed records, and the
 // windows and commands of the menus beside the record commands (the event-log window, the About
-// box, Page Setup and Close), against a real server.
+// box, Page Setup, Close, Clear Clipboard and the groups and types editors), against a real
+// server.
 #include "../ControllerTestSupport.h"
 #include "VaultSessionTest.h"
 #include "ViewsTestVault.h"
 
+#include "Controller/BKCategoryEditWindowController.h"
 #include "Controller/BKController.h"
 #include "Controller/BKEventLoggerWindowController.h"
 #include "Controller/BKMainWindowViews.h"
@@ -887,7 +889,126 @@ private slots:
         QVERIFY(controller_->isTerminationRequested());
     }
 
+    // Edit > Clear Clipboard is offered while the clipboard holds the application's own copy,
+    // and empties it; nothing before the application copied, nor for another program's copy.
+    void clearClipboardEmptiesOnlyTheApplicationsCopy()
+    {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->setText(QStringLiteral("theirs"));
+        controller_->startIdleAndClipboardWatch();
+        QAction* clear = controller_->menuAction(kBKClearClipboardMenuTag);
+        controller_->refreshCommandStates();
+        QVERIFY(!clear->isEnabled());
+        clear->trigger();
+        QCOMPARE(clipboard->text(), QStringLiteral("theirs"));
+
+        controller_->changeView(BKMainWindowViews::kListViewTag);
+        select(BKMainWindowViews::kListViewTag, {"alpha bank"});
+        controller_->refreshCommandStates();
+        controller_->menuAction(kBKCopyField1MenuTag + 1)->trigger();
+        QCOMPARE(clipboard->text(), QStringLiteral("secret1"));
+        controller_->refreshCommandStates();
+        QVERIFY(clear->isEnabled());
+        clear->trigger();
+        QCOMPARE(clipboard->text(), QString());
+        controller_->refreshCommandStates();
+        QVERIFY(!clear->isEnabled());
+
+        controller_->menuAction(kBKCopyField1MenuTag + 1)->trigger();
+        clipboard->setText(QStringLiteral("theirs again"));
+        controller_->refreshCommandStates();
+        QVERIFY(!clear->isEnabled());
+        clear->trigger();
+        QCOMPARE(clipboard->text(), QStringLiteral("theirs again"));
+    }
+
+    // File > Edit Groups... runs the groups editor; afterwards the group pop-up lists the groups
+    // as the editor left them, the chosen group stays chosen while it exists (else the first
+    // one is), and the views and the details pane show the chosen group's records.
+    void editGroupsFromTheMenu_data()
+    {
+        QTest::addColumn<QString>("deleted");
+        QTest::addColumn<bool>("chosenStays");
+        QTest::newRow("another group deleted") << "Servers" << true;
+        QTest::newRow("the chosen group deleted") << "Banking" << false;
+    }
+    void editGroupsFromTheMenu()
+    {
+        QFETCH(QString, deleted);
+        QFETCH(bool, chosenStays);
+        controller_->changeView(BKMainWindowViews::kListViewTag);
+        select(BKMainWindowViews::kListViewTag, {"Visa"});
+        QCOMPARE(controller_->detailsView()->headerTitle(), QStringLiteral("Visa"));
+        QVERIFY(deleteInEditorFromMenu(kBKEditGroupsMenuTag, deleted));
+        const OTVGroupList left = store_->groupsForEditing();
+        QStringList popupGroups;
+        for (int item = 0; item < views_->categoriesPopup()->count(); ++item)
+            if (views_->categoriesPopup()->itemData(item).toInt() != BKMainWindowViews::kEditItemTag)
+                popupGroups.append(views_->categoriesPopup()->itemText(item).section(QStringLiteral(" ("), 0, 0));
+        QStringList leftNames;
+        for (const auto& group : left)
+            leftNames.append(group->mGroupName());
+        QCOMPARE(popupGroups, leftNames);
+        QVERIFY(!leftNames.contains(deleted));
+        const std::shared_ptr<BKGroup> chosen = chosenStays ? vault_->groups["Banking"] : left.first();
+        QCOMPARE(views_->selectedGroup(), chosen);
+        QCOMPARE(views_->categoriesPopup()->currentIndex(), int(left.indexOf(chosen)));
+        QStringList listed = ViewsTestVault::titles(views_->sortedItemsForListView());
+        QStringList ofChosen = ViewsTestVault::titles(store_->itemsOfGroup(chosen, QString()));
+        listed.sort();
+        ofChosen.sort();
+        QVERIFY(!ofChosen.isEmpty());
+        QCOMPARE(listed, ofChosen);
+        QCOMPARE(controller_->detailsView()->headerTitle(), chosenStays ? QStringLiteral("Visa") : QString());
+    }
+
+    // File > Edit Types... runs the types editor; afterwards the type pop-up is back on its
+    // first item and the views show the types and records as the editor left them.
+    void editTypesFromTheMenu()
+    {
+        controller_->changeView(BKMainWindowViews::kListViewTag);
+        select(BKMainWindowViews::kListViewTag, {"Visa"});
+        QVERIFY(deleteInEditorFromMenu(kBKEditTypesMenuTag, QStringLiteral("Card")));
+        QCOMPARE(views_->typesPopup()->currentIndex(), 0);
+        QCOMPARE(ViewsTestVault::titles(views_->sortedItemsForListView()), (QStringList{"alpha bank", "zeta portal"}));
+        QCOMPARE(controller_->detailsView()->headerTitle(), QString());
+        controller_->changeView(BKMainWindowViews::kColumnViewTag);
+        QStringList shownTypes;
+        for (const auto& type : views_->typesModel()->types())
+            shownTypes.append(type->mTypeName());
+        QVERIFY(!shownTypes.isEmpty());
+        QVERIFY2(!shownTypes.contains(QStringLiteral("Card")), qPrintable(shownTypes.join(", ")));
+    }
+
 private:
+    // Runs the menu command of `tag` (Edit Groups... or Edit Types...) and deletes `name` in the
+    // editor it opens, answering Yes to its questions: true when the editor came up in the
+    // command's mode and is gone again.
+    bool deleteInEditorFromMenu(int tag, const QString& name)
+    {
+        const bool groups = tag == kBKEditGroupsMenuTag;
+        BKCategoryEditWindowController& editor = controller_->categoryEditWindowController();
+        bool rightMode = false;
+        whenVisible(&editor, [&] {
+            rightMode = editor.tableViewType() == (groups ? BKCategoryEditWindowController::kGroupsTable
+                                                          : BKCategoryEditWindowController::kTypesTable);
+            QStringList names;
+            if (groups) {
+                for (const auto& group : store_->groupsForEditing())
+                    names.append(group->mGroupName());
+            } else {
+                for (const auto& type : store_->typesForEditing())
+                    names.append(type->mTypeName());
+            }
+            editor.selectRow(int(names.indexOf(name)));
+            alerts_->answers = {kBKAlertAlternateReturn, kBKAlertAlternateReturn};   // Yes, Yes
+            editor.deleteSelectedTableEntry();
+            editor.close();
+        });
+        controller_->menuAction(tag)->trigger();
+        return rightMode && !editor.isVisible();
+    }
+
     int rowOf(const QString& title) const
     {
         return int(ViewsTestVault::titles(views_->sortedItemsForListView()).indexOf(title));

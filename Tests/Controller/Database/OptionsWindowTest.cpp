@@ -1,12 +1,14 @@
 // The options window against a real server: what OK stores, what a second login reads back,
 // what Cancel, Esc and the close button leave alone, the per-type column question, the checks
-// of the auto-lock minutes, launch at login, and the options applied to the main window.
+// of the auto-lock minutes, launch at login, the Options command, and the options applied to the
+// main window.
 #include "../ControllerTestSupport.h"
 #include "VaultSessionTest.h"
 #include "ViewsTestVault.h"
 
 #include "Controller/BKController.h"
 #include "Controller/BKMainWindowViews.h"
+#include "Controller/BKMenuTable.h"
 #include "Controller/BKOptionsWindowController.h"
 #include "Customization/BKDetailsView.h"
 #include "Customization/BKTableView.h"
@@ -572,6 +574,32 @@ private slots:
         button->click();
         QVERIFY(shown);
         QVERIFY2(main->geometry().contains(centre), qPrintable(QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y())));
+    }
+
+    // File > Options... hands the list's first sort order to the store (another login reads it
+    // while the window is up), then opens the window.
+    void theOptionsCommandStoresTheSortOrderThenOpensTheWindow()
+    {
+        openMainWindowOnList();
+        controller_->mainWindow()->show();
+        controller_->mainWindowViews()->sortByColumn(4, false);
+        bool shown = false;
+        std::optional<SortSpec> storedWhileOpen;
+        whenVisible(&options(), [&] {
+            shown = true;
+            if (std::unique_ptr<OTVDataBase> other = secondLogin())
+                storedWhileOpen = other->sortDescriptor(nullptr);
+            options().cancel();
+        });
+        QAction* command = controller_->menuAction(kBKOptionsMenuTag);
+        controller_->refreshCommandStates();
+        QVERIFY(command->isEnabled());
+        command->trigger();
+        QVERIFY(shown);
+        QVERIFY(!options().isVisible());
+        QVERIFY(storedWhileOpen.has_value());
+        QCOMPARE(storedWhileOpen->key, QStringLiteral("4"));
+        QVERIFY(!storedWhileOpen->ascending);
     }
 
     // The list shows the columns of the user's mask in identifier order, whatever order they
