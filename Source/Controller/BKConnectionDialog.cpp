@@ -81,6 +81,8 @@ BKConnectionDialog::BKConnectionDialog(QWidget* parent)
     auto* form = new QFormLayout;
     form->addRow(BKLocalizedString("Server:"), mServerField_);
     form->addRow(BKLocalizedString("Port:"), port);
+    if (auto* portLabel = qobject_cast<QLabel*>(form->labelForField(port)))
+        portLabel->setBuddy(mPortField_);   // the label names the field, as on the other rows
     form->addRow(BKLocalizedString("User name:"), mUserField_);
     form->addRow(BKLocalizedString("Password:"), mPasswordField_);
     form->addRow(BKLocalizedString("Master password:"), mMasterPasswordField_);
