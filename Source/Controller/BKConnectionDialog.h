@@ -2,13 +2,18 @@
 
 #include <QDialog>
 
+class BKScaledImageLabel;
+class BKStepper;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QSpinBox;
 
 // The connection dialog: server, port, MySQL account and password, and the vault's master
-// password. It only shows and collects; the controller checks the fields and connects.
+// password, beside the application's picture. It only shows and collects; the controller checks
+// the fields and connects. The port field holds the port; its stepper follows the number typed
+// there and, when stepped, writes its own number into the field.
 // Closing it (close box, Escape) asks the controller through cancelRequested: the dialog
 // itself never closes on its own.
 class BKConnectionDialog : public QDialog {
@@ -19,6 +24,8 @@ public:
 
     QLineEdit* serverField() const { return mServerField_; }
     QLineEdit* portField() const { return mPortField_; }
+    QSpinBox* portStepper() const;
+    QLabel* ostrelImage() const;
     QLineEdit* userField() const { return mUserField_; }
     QLineEdit* passwordField() const { return mPasswordField_; }
     QLineEdit* masterPasswordField() const { return mMasterPasswordField_; }
@@ -47,8 +54,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void portTextChanged(const QString& text);
+    void updateServerFieldsLock();
+
     QLineEdit* mServerField_;
     QLineEdit* mPortField_;
+    BKStepper* mPortStepper_;
+    BKScaledImageLabel* mOstrelImage_;
     QLineEdit* mUserField_;
     QLineEdit* mPasswordField_;
     QLineEdit* mMasterPasswordField_;

@@ -3,6 +3,7 @@
 #include "BKController.h"
 #include "BKDialogButtons.h"
 
+#include "Customization/BKStepper.h"
 #include "Model/OTVStatusMessages.h"
 #include "Model/OTVType.h"
 #include "Model/OTVUID.h"
@@ -62,16 +63,13 @@ QPixmap swatch(const QColor& color)
 
 } // namespace
 
-// The minutes choice: its title holds the minutes ("After 05     Minutes") and its stepper, a
-// spin box that shows only its arrows, sits in the blanks before "Minutes", so the number is
-// read once, in the title.
+// The minutes choice: its title holds the minutes ("After 05     Minutes") and its stepper sits
+// in the blanks before "Minutes", so the number is read once, in the title.
 class BKMinutesChoice : public QRadioButton {
 public:
     BKMinutesChoice(QSpinBox* stepper, QWidget* parent) : QRadioButton(parent), stepper_(stepper)
     {
         stepper_->setParent(this);
-        if (auto* editor = stepper_->findChild<QLineEdit*>())
-            editor->hide();
         stepper_->setAlignment(Qt::AlignCenter);
     }
 
@@ -241,7 +239,7 @@ QWidget* BKOptionsWindowController::makeSecurityPane()
     auto* choices = new QHBoxLayout(mClearClipBoardBox_);
     auto* onExit = new QRadioButton(BKLocalizedString("Only at exit"), mClearClipBoardBox_);
     onExit->setObjectName(QStringLiteral("mClearOnExitRadio"));
-    mClearAfterTimeStepper_ = new QSpinBox;
+    mClearAfterTimeStepper_ = new BKStepper;
     mClearAfterTimeStepper_->setObjectName(QStringLiteral("mClearAfterTimeStepper"));
     mClearAfterTimeStepper_->setRange(kMinimumClearMinutes, kMaximumClearMinutes);
     mClearAfterTimeStepper_->setAccessibleName(BKLocalizedString("Minutes"));

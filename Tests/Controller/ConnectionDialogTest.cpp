@@ -4,14 +4,19 @@
 
 #include "Controller/BKConnectionDialog.h"
 #include "Controller/BKController.h"
+#include "Controller/BKOstrelImage.h"
 #include "Model/Database_Engine/OTVDataBase.h"
 #include "Platform/BKUserDefaults.h"
 #include "Support/TemporarySettings.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -132,6 +137,101 @@ private slots:
         QCOMPARE(port->text(), QStringLiteral("9999"));
     }
 
+    void theStepperFollowsThePortField_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<int>("stepper");
+        QTest::newRow("typed port") << "5432" << true << 5432;
+        QTest::newRow("typed 0") << "0" << true << 1;
+        QTest::newRow("cleared") << "" << true << 3306;
+        QTest::newRow("stored port") << "8080" << false << 8080;
+        QTest::newRow("stored with blanks") << " 8080 " << false << 8080;
+        QTest::newRow("stored beyond the ports") << "99999" << false << 65535;
+        QTest::newRow("stored text") << "33a" << false << 3306;
+    }
+
+    // The field is what counts: the stepper takes its number as it changes (nearest port when
+    // beyond them, unchanged when there is no number) and leaves the text as it stands.
+    void theStepperFollowsThePortField()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, typed);
+        QFETCH(int, stepper);
+        BKConnectionDialog* dialog = controller_->connectionDialog();
+        QLineEdit* port = dialog->portField();
+        port->setText(QStringLiteral("3306"));
+        QCOMPARE(dialog->portStepper()->value(), 3306);
+
+        if (typed) {
+            port->clear();
+            QTest::keyClicks(port, text);
+        } else {
+            port->setText(text);
+        }
+
+        QCOMPARE(dialog->portStepper()->value(), stepper);
+        QCOMPARE(port->text(), text);
+    }
+
+    // Clicking the stepper's arrows writes its number into the field, within the ports.
+    void steppingSetsThePortField()
+    {
+        BKConnectionDialog* dialog = controller_->connectionDialog();
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QLineEdit* port = dialog->portField();
+        port->setText(QStringLiteral("3306"));
+
+        clickArrow(dialog->portStepper(), QStyle::SC_SpinBoxUp);
+        QCOMPARE(port->text(), QStringLiteral("3307"));
+        clickArrow(dialog->portStepper(), QStyle::SC_SpinBoxDown);
+        clickArrow(dialog->portStepper(), QStyle::SC_SpinBoxDown);
+        QCOMPARE(port->text(), QStringLiteral("3305"));
+
+        port->clear();
+        QTest::keyClicks(port, QStringLiteral("65535"));
+        clickArrow(dialog->portStepper(), QStyle::SC_SpinBoxUp);
+        QCOMPARE(port->text(), QStringLiteral("65535"));
+        port->setText(QStringLiteral("1"));
+        clickArrow(dialog->portStepper(), QStyle::SC_SpinBoxDown);
+        QCOMPARE(port->text(), QStringLiteral("1"));
+    }
+
+    // While the port cannot be edited it cannot be stepped either.
+    void aLockedPortCannotBeStepped()
+    {
+        BKConnectionDialog* dialog = controller_->connectionDialog();
+        QVERIFY(dialog->portStepper()->isEnabled());
+        dialog->setServerEditable(false);
+        QVERIFY(!dialog->portStepper()->isEnabled());
+        dialog->setConnecting(true);
+        dialog->setServerEditable(true);
+        QVERIFY(!dialog->portStepper()->isEnabled());
+        dialog->setConnecting(false);
+        QVERIFY(dialog->portStepper()->isEnabled());
+    }
+
+    // The application's picture fills as much of its place as it can in its own proportions:
+    // in the dialog as shown, and in a place smaller or larger than that.
+    void thePictureFitsItsPlace()
+    {
+        BKConnectionDialog* dialog = controller_->connectionDialog();
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QLabel* picture = dialog->ostrelImage();
+        QVERIFY(picture->isVisible());
+        QVERIFY2(picture->height() >= 96, qPrintable(QString::number(picture->height())));
+        verifyFits(picture);
+
+        for (const QSize place : {QSize(30, 90), QSize(90, 30), QSize(600, 400), QSize(300, 900)}) {
+            if (QTest::currentTestFailed())
+                return;
+            picture->resize(place);
+            verifyFits(picture);
+        }
+    }
+
     void theRefusedTextIsSelectedForRetyping_data()
     {
         QTest::addColumn<int>("status");
@@ -240,6 +340,36 @@ private slots:
     }
 
 private:
+    static void clickArrow(QSpinBox* stepper, QStyle::SubControl arrow)
+    {
+        QStyleOptionSpinBox option;
+        option.initFrom(stepper);
+        option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+        option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+        const QRect rect = stepper->style()->subControlRect(QStyle::CC_SpinBox, &option, arrow, stepper);
+        QVERIFY(!rect.isEmpty());
+        QTest::mouseClick(stepper, Qt::LeftButton, {}, rect.center());
+    }
+
+    static void verifyFits(const QLabel* picture)
+    {
+        const QImage original = BKOstrelImage();
+        QVERIFY(!original.isNull());
+        const QPixmap shown = picture->pixmap();
+        QVERIFY(!shown.isNull());
+        const QSizeF size = shown.deviceIndependentSize();
+        const QSize area = picture->contentsRect().size();
+        const QString where = QStringLiteral("%1x%2 in %3x%4")
+                                  .arg(size.width())
+                                  .arg(size.height())
+                                  .arg(area.width())
+                                  .arg(area.height());
+        QVERIFY2(size.width() <= area.width() && size.height() <= area.height(), qPrintable(where));
+        QVERIFY2(size.width() >= area.width() - 1 || size.height() >= area.height() - 1, qPrintable(where));
+        const qreal aspect = qreal(original.width()) / original.height();
+        QVERIFY2(qAbs(size.width() - size.height() * aspect) <= 1.0, qPrintable(where));
+    }
+
     QHash<QString, QStringList> hosts_;
     QStringList resolved_;
 };

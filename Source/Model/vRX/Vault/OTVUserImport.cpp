@@ -19,6 +19,13 @@ std::optional<OTVUserImportStatusText> OTVUserImportStatusTexts(int status)
     }
 }
 
+OEUserRecord OTVUserRecordAsImported(OEUserRecord record)
+{
+    if (record.mUsername())
+        record.setMUsername(OTVTrimmedUserName(*record.mUsername()));
+    return record;
+}
+
 int OTVUserImportProblem(const OEUserRecord& record, const OTVUserImportChecks& checks)
 {
     // A text that could not be read cannot be compared, nor stored.
@@ -55,9 +62,8 @@ int OTVAddImportedUsers(const std::vector<OEUserRecord>& records, OTVDataBase& s
     // test, and apart only for a row that a later test refuses (the name's test comes first).
     const OTVUserImportChecks checksBesideTheName{nullptr, conformsToPolicy};
     int added = 0;
-    for (OEUserRecord record : records) {
-        if (record.mUsername())
-            record.setMUsername(OTVTrimmedUserName(*record.mUsername()));
+    for (const OEUserRecord& read : records) {
+        const OEUserRecord record = OTVUserRecordAsImported(read);
         int status = OTVUserImportProblem(record, checksBesideTheName);
         QString why;
         if (status == kUserImportAdded) {

@@ -39,11 +39,15 @@ struct OTVUserImportChecks {
     std::function<bool(const QString&)> conformsToPolicy;
 };
 
+// The record as the import tests and adds it: its name trimmed of blanks.
+OEUserRecord OTVUserRecordAsImported(OEUserRecord record);
+
 // The first test the row fails, in this order: a text of the row was not UTF-8 (5); the
 // password differs from its confirmation (1); the name or another detail would not make a
 // sound account (5, see OTVImportedUserDetailsAreValid); the name is taken (2);
 // a permission column is invalid (4); the password fails the policy (3). kUserImportAdded when
-// the row may go to the store. The record's name is taken as it stands (trimmed by the caller).
+// the row may go to the store. The record's name is taken as it stands (see
+// OTVUserRecordAsImported).
 int OTVUserImportProblem(const OEUserRecord& record, const OTVUserImportChecks& checks);
 
 // Adds the records in order, each that passes its tests through the store. `row` hears every

@@ -1,11 +1,13 @@
 // The user list parser and its delegate over any bytes, and the writer on what they read: every
-// user that was read with a name and valid permissions is written and read back unchanged.
-// Links the exchange library bound to the store (see Tests/CMakeLists.txt).
+// row that the import would add (its own tests, less the vault's taken names and password
+// policy) is written and read back unchanged. Links the exchange library bound to the store (see
+// Tests/CMakeLists.txt).
 #include "FuzzInput.h"
 
 #include "Model/OTVUser_Admin.h"
 #include "Model/vRX/Vault/CBKUserParser.h"
 #include "Model/vRX/Vault/OECSVWriter.h"
+#include "Model/vRX/Vault/OTVUserImport.h"
 #include "Model/vRX/Vault/OTVUserParserDelegate.h"
 
 #include <string>
@@ -40,8 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         if (!user.mUsername().has_value() && user.usernameForReport().isEmpty())
             std::abort();
-        if (user.mUsername().has_value() && user.hasVaildPermissions())
-            usable.push_back(user);
+        const OEUserRecord imported = OTVUserRecordAsImported(user);
+        if (OTVUserImportProblem(imported, OTVUserImportChecks{}) != kUserImportAdded)
+            continue;
+        // A row that passes reaches the store as an account.
+        if (!imported.createUserObject())
+            std::abort();
+        usable.push_back(user);
     }
 
     bool rewrittenInvalid = false;
