@@ -260,6 +260,67 @@ TEST_F(GroupAndTypeStorage, DeletingAGroupCascades)
     EXPECT_EQ(store.log, QStringList{"Delete Group|Doomed|Success|alice"});
 }
 
+// A group's record word and whether it prevails are an administrator's to set. Another account
+// (here any client under it, foreign key checks off, so that records and members would stay)
+// cannot put a row without them in the place of a group that carries them: no replacing,
+// deleting or moving of that row. It still renames groups and adds and deletes groups that carry
+// none.
+TEST_F(GroupAndTypeStorage, AGroupThatCarriesRightsKeepsThemWhateverAnotherAccountRuns)
+{
+    const QString worded = uid(0x61);      // word 5, prevailing
+    const QString prevailing = uid(0x62);  // word 0, prevailing
+    const QString plainGroup = uid(0x63);  // no rights
+    const QString groups = QStringLiteral("SELECT CONCAT_WS('|', UID, RECORDPERMISSION, GROUPPERMISSIONPREVAILS) "
+                                          "FROM vivododadi.GROUPTABLE WHERE UID IN ('%1', '%2') ORDER BY UID")
+                               .arg(worded, prevailing);
+    const QStringList rights{worded + "|5|1", prevailing + "|0|1"};
+    const QString filed = QStringLiteral("SELECT CONCAT_WS('|', R.GROUPUID, M.USERID) FROM vivododadi.RECORDTABLE R "
+                                         "JOIN vivododadi.USERGROUPTABLE M ON M.GROUPID=R.GROUPUID");
+
+    ClientSession plain(server, server.plain);
+    ASSERT_TRUE(plain.isOpen());
+    ASSERT_EQ(plain.run("SET foreign_key_checks=0"), 0);
+    struct Case {
+        const char* what;
+        QString sql;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"replaced", "REPLACE INTO GROUPTABLE VALUES('" + worded + "', 'g', 0, 0)", false},
+        {"replaced without words", "REPLACE INTO GROUPTABLE(UID, NAME) VALUES('" + worded + "', 'g')", false},
+        {"deleted", "DELETE FROM GROUPTABLE WHERE UID='" + worded + "'", false},
+        {"a prevailing group deleted", "DELETE FROM GROUPTABLE WHERE UID='" + prevailing + "'", false},
+        {"every group deleted", "DELETE FROM GROUPTABLE", false},
+        {"moved to another key", "UPDATE GROUPTABLE SET UID='" + uid(0x64) + "' WHERE UID='" + worded + "'", false},
+        {"upserted without words",
+         "INSERT INTO GROUPTABLE VALUES('" + worded +
+             "', 'g', 0, 0) ON DUPLICATE KEY UPDATE RECORDPERMISSION=0, GROUPPERMISSIONPREVAILS=0",
+         false},
+        {"renamed", "UPDATE GROUPTABLE SET NAME='renamed' WHERE UID='" + worded + "'", true},
+        {"a group without rights added", "INSERT INTO GROUPTABLE VALUES('" + plainGroup + "', 'p', 0, 0)", true},
+        {"a group without rights moved", "UPDATE GROUPTABLE SET UID='" + uid(0x65) + "' WHERE UID='" + plainGroup + "'",
+         true},
+        {"a group without rights deleted", "DELETE FROM GROUPTABLE WHERE UID='" + uid(0x65) + "'", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        root(QStringLiteral("DELETE FROM vivododadi.GROUPTABLE WHERE UID IN ('%1', '%2', '%3')")
+                 .arg(worded, prevailing, uid(0x64)));
+        root("DELETE FROM vivododadi.RECORDTABLE");
+        root("DELETE FROM vivododadi.USERGROUPTABLE");
+        root(QStringLiteral("INSERT INTO vivododadi.GROUPTABLE VALUES ('%1', 'g', 5, 1), ('%2', 'p', 0, 1)")
+                 .arg(worded, prevailing));
+        root(QStringLiteral("INSERT INTO vivododadi.RECORDTABLE(RECORDID, GROUPUID) VALUES ('R1', '%1')").arg(worded));
+        root(QStringLiteral("INSERT INTO vivododadi.USERGROUPTABLE(GROUPID, USERID) VALUES ('%1', 'U1')").arg(worded));
+        EXPECT_EQ(plain.run(c.sql), c.allowed ? 0 : 1644);
+        EXPECT_EQ(rootRows(groups), rights);
+        EXPECT_EQ(rootRows(filed), QStringList{worded + "|U1"});
+    }
+    EXPECT_EQ(rootValue("SELECT COUNT(*) FROM vivododadi.GROUPTABLE WHERE UID IN ('" + plainGroup + "', '" + uid(0x65) +
+                        "')"),
+              "0");
+}
+
 // A connection lost halfway through a list: the whole edit is undone, the map keeps the old
 // group, the failure is logged and reported.
 TEST_F(GroupAndTypeStorage, AFailedListLeavesTheStoredGroupAsItWas)
