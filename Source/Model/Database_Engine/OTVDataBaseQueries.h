@@ -235,9 +235,8 @@ inline constexpr char kQueryAddOnePreferenceRowPerUser[] =
 // in with (USER(), up to its last "@"; inside a trigger CURRENT_USER() is the trigger's definer),
 // matched against the row's user ID in USERTABLE, which only administrators write.
 #define OTV_SESSION_ACCOUNT "SUBSTRING(USER(),1,CHAR_LENGTH(USER())-CHAR_LENGTH(SUBSTRING_INDEX(USER(),'@',-1))-1)"
-#define OTV_OWN_USER_ID(id)                                                                             \
-    "EXISTS (SELECT 1 FROM USERTABLE WHERE USERID=" id " AND BINARY USERNAME=BINARY " OTV_SESSION_ACCOUNT ")"
-#define OTV_OWN_ROW(row) OTV_OWN_USER_ID(row ".USERID")
+#define OTV_OWN_ROW(row)                                                                                \
+    "EXISTS (SELECT 1 FROM USERTABLE WHERE USERID=" row ".USERID AND BINARY USERNAME=BINARY " OTV_SESSION_ACCOUNT ")"
 #define OTV_OWN_NAMED_ROW(row)                                                                          \
     "EXISTS (SELECT 1 FROM USERTABLE WHERE USERID=" row ".USERID AND BINARY USERNAME=BINARY " OTV_SESSION_ACCOUNT \
     " AND BINARY USERNAME=BINARY " row ".USERNAME)"
@@ -263,12 +262,11 @@ inline constexpr char kQueryAddOnePreferenceRowPerUser[] =
 #define OTV_KEY_STAMP_TRIGGER_BODY(condition)                                                           \
     OTV_SERVER_TRIGGER_BODY(condition, "An account may only bump the key stamp.")
 // A group's record word and whether it prevails are rights: only administrators set them. Any
-// account may add a group that gives none (word 0, not prevailing), rename one and delete one
-// that gives none. A group that carries rights keeps them: another account neither deletes its
-// row (REPLACE deletes too) nor moves the row to another key, either of which would let a row
-// without rights take its place while its records and members stay (foreign key checks are
-// every session's to turn off). A user's own personal group is the exception for deletion: its
-// own deletion removes it, and a personal group gives its owner every record right already.
+// account may add a group that gives none (word 0, not prevailing) and rename one. A group that
+// carries rights keeps them: another account does not move its row to another key, and deletes
+// it (REPLACE deletes too) only with the foreign key checks on, so that its records, members and
+// sub-group links go with it. Otherwise (the checks are every session's to turn off) a row
+// without rights could take its place while they stay.
 #define OTV_GROUP_RIGHTS_TRIGGER_BODY(condition)                                                        \
     OTV_SERVER_TRIGGER_BODY("NOT (" condition ")", "Only an administrator sets the permissions of a group.")
 #define OTV_GROUP_WITHOUT_RIGHTS(row)                                                                   \
@@ -311,7 +309,7 @@ inline constexpr OTVServerTrigger kServerTriggers[] = {
                                    "NEW.GROUPPERMISSIONPREVAILS <=> OLD.GROUPPERMISSIONPREVAILS AND "
                                    "(BINARY NEW.UID <=> BINARY OLD.UID OR " OTV_GROUP_WITHOUT_RIGHTS("OLD") ")")},
     {"GROUPTABLE_RIGHTS_DELETE", "DELETE", "GROUPTABLE",
-     OTV_GROUP_RIGHTS_TRIGGER_BODY(OTV_GROUP_WITHOUT_RIGHTS("OLD") " OR " OTV_OWN_USER_ID("OLD.UID"))},
+     OTV_GROUP_RIGHTS_TRIGGER_BODY(OTV_GROUP_WITHOUT_RIGHTS("OLD") " OR @@foreign_key_checks")},
     OTV_OWN_ROWS_TRIGGERS("COLUMNINFOTABLE"),
     OTV_OWN_ROWS_TRIGGERS("MOSTVIEWEDTABLE"),
     OTV_OWN_ROWS_TRIGGERS("RECENTLYVIEWEDTABLE"),

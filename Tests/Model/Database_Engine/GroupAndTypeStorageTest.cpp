@@ -261,10 +261,11 @@ TEST_F(GroupAndTypeStorage, DeletingAGroupCascades)
 }
 
 // A group's record word and whether it prevails are an administrator's to set. Another account
-// (here any client under it, foreign key checks off, so that records and members would stay)
-// cannot put a row without them in the place of a group that carries them: no replacing,
-// deleting or moving of that row. It still renames groups and adds and deletes groups that carry
-// none.
+// (here any client under it) cannot put a row without them in the place of a group that carries
+// them while its records and members stay: with the foreign key checks off, no replacing,
+// deleting or moving of that row; with them on, a delete (REPLACE deletes too) takes the
+// group's records and members along, as deleting a group does. It still renames groups and
+// adds, moves and deletes groups that carry none.
 TEST_F(GroupAndTypeStorage, AGroupThatCarriesRightsKeepsThemWhateverAnotherAccountRuns)
 {
     const QString worded = uid(0x61);      // word 5, prevailing
@@ -279,28 +280,36 @@ TEST_F(GroupAndTypeStorage, AGroupThatCarriesRightsKeepsThemWhateverAnotherAccou
 
     ClientSession plain(server, server.plain);
     ASSERT_TRUE(plain.isOpen());
-    ASSERT_EQ(plain.run("SET foreign_key_checks=0"), 0);
+    enum Outcome { Refused, Allowed, DeletedWithItsRecords };
     struct Case {
         const char* what;
+        bool foreignKeyChecks;
         QString sql;
-        bool allowed;
+        Outcome outcome;
     };
     const Case cases[] = {
-        {"replaced", "REPLACE INTO GROUPTABLE VALUES('" + worded + "', 'g', 0, 0)", false},
-        {"replaced without words", "REPLACE INTO GROUPTABLE(UID, NAME) VALUES('" + worded + "', 'g')", false},
-        {"deleted", "DELETE FROM GROUPTABLE WHERE UID='" + worded + "'", false},
-        {"a prevailing group deleted", "DELETE FROM GROUPTABLE WHERE UID='" + prevailing + "'", false},
-        {"every group deleted", "DELETE FROM GROUPTABLE", false},
-        {"moved to another key", "UPDATE GROUPTABLE SET UID='" + uid(0x64) + "' WHERE UID='" + worded + "'", false},
-        {"upserted without words",
+        {"replaced", false, "REPLACE INTO GROUPTABLE VALUES('" + worded + "', 'g', 0, 0)", Refused},
+        {"replaced without words", false, "REPLACE INTO GROUPTABLE(UID, NAME) VALUES('" + worded + "', 'g')", Refused},
+        {"deleted", false, "DELETE FROM GROUPTABLE WHERE UID='" + worded + "'", Refused},
+        {"a prevailing group deleted", false, "DELETE FROM GROUPTABLE WHERE UID='" + prevailing + "'", Refused},
+        {"every group deleted", false, "DELETE FROM GROUPTABLE", Refused},
+        {"moved to another key", false, "UPDATE GROUPTABLE SET UID='" + uid(0x64) + "' WHERE UID='" + worded + "'",
+         Refused},
+        {"moved with the checks on", true, "UPDATE GROUPTABLE SET UID='" + uid(0x64) + "' WHERE UID='" + worded + "'",
+         Refused},
+        {"upserted without words", false,
          "INSERT INTO GROUPTABLE VALUES('" + worded +
              "', 'g', 0, 0) ON DUPLICATE KEY UPDATE RECORDPERMISSION=0, GROUPPERMISSIONPREVAILS=0",
-         false},
-        {"renamed", "UPDATE GROUPTABLE SET NAME='renamed' WHERE UID='" + worded + "'", true},
-        {"a group without rights added", "INSERT INTO GROUPTABLE VALUES('" + plainGroup + "', 'p', 0, 0)", true},
-        {"a group without rights moved", "UPDATE GROUPTABLE SET UID='" + uid(0x65) + "' WHERE UID='" + plainGroup + "'",
-         true},
-        {"a group without rights deleted", "DELETE FROM GROUPTABLE WHERE UID='" + uid(0x65) + "'", true},
+         Refused},
+        {"deleted with the checks on", true, "DELETE FROM GROUPTABLE WHERE UID='" + worded + "'", DeletedWithItsRecords},
+        {"replaced with the checks on", true, "REPLACE INTO GROUPTABLE VALUES('" + worded + "', 'g', 0, 0)",
+         DeletedWithItsRecords},
+        {"renamed", false, "UPDATE GROUPTABLE SET NAME='renamed' WHERE UID='" + worded + "'", Allowed},
+        {"a group without rights added", false, "INSERT INTO GROUPTABLE VALUES('" + plainGroup + "', 'p', 0, 0)",
+         Allowed},
+        {"a group without rights moved", false,
+         "UPDATE GROUPTABLE SET UID='" + uid(0x65) + "' WHERE UID='" + plainGroup + "'", Allowed},
+        {"a group without rights deleted", false, "DELETE FROM GROUPTABLE WHERE UID='" + uid(0x65) + "'", Allowed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -312,9 +321,15 @@ TEST_F(GroupAndTypeStorage, AGroupThatCarriesRightsKeepsThemWhateverAnotherAccou
                  .arg(worded, prevailing));
         root(QStringLiteral("INSERT INTO vivododadi.RECORDTABLE(RECORDID, GROUPUID) VALUES ('R1', '%1')").arg(worded));
         root(QStringLiteral("INSERT INTO vivododadi.USERGROUPTABLE(GROUPID, USERID) VALUES ('%1', 'U1')").arg(worded));
-        EXPECT_EQ(plain.run(c.sql), c.allowed ? 0 : 1644);
-        EXPECT_EQ(rootRows(groups), rights);
-        EXPECT_EQ(rootRows(filed), QStringList{worded + "|U1"});
+        ASSERT_EQ(plain.run(QStringLiteral("SET foreign_key_checks=%1").arg(c.foreignKeyChecks ? 1 : 0)), 0);
+        EXPECT_EQ(plain.run(c.sql), c.outcome == Refused ? 1644 : 0);
+        if (c.outcome == DeletedWithItsRecords) {
+            EXPECT_TRUE(rootRows(filed).isEmpty());
+            EXPECT_EQ(count("RECORDTABLE"), 0);
+        } else {
+            EXPECT_EQ(rootRows(groups), rights);
+            EXPECT_EQ(rootRows(filed), QStringList{worded + "|U1"});
+        }
     }
     EXPECT_EQ(rootValue("SELECT COUNT(*) FROM vivododadi.GROUPTABLE WHERE UID IN ('" + plainGroup + "', '" + uid(0x65) +
                         "')"),
