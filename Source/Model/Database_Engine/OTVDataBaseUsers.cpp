@@ -691,10 +691,11 @@ std::function<void()> OTVDataBase::restorerOfTableRights(const QString& userName
     // disabled); the others lose them.
     return [this, userName, held, heldOwnDeletion, wasDisabled] {
         for (const OTVTableGrant& grant : kTableGrants) {
-            if (held.contains(tablesPrivKey(grant.table)))
-                assignTablePrivilegesforTable(kQueryGrantTablePrivileges, grant.table, grant.privileges, userName);
-            else
+            if (!held.contains(tablesPrivKey(grant.table))) {
                 revokeTablePrivileges(grant.table, grant.privileges, userName);
+                continue;
+            }
+            assignTablePrivilegesforTable(kQueryGrantTablePrivileges, grant.table, grant.privileges, userName);
             if (wasDisabled)
                 revokeTablePrivileges(grant.table, revokedWhenDisabled(grant), userName);
         }

@@ -666,6 +666,18 @@ TEST_F(UserAccounts, SavingFailsWithoutChangingAnything)
     EXPECT_TRUE(authenticates("erin", "pw"));
     EXPECT_EQ(rightsOf("erin"), vaultUserRights(false));
     EXPECT_EQ(administrator.mUsers().value(erin->mUserID()), erin);
+
+    // Enabled, but refused the same way: it stays without a right that writes.
+    auto gina = account("gina", "pw", true, {kGroupA});
+    ASSERT_EQ(administrator.addUser(gina), kOTVStatusOK);
+    edited = std::make_shared<OTVUser_Admin>(*gina);
+    edited->setMIsAccountDisabled(false);
+    services.currentUserName = "gina";
+    root("CREATE TRIGGER vivododadi.NO_MEMBERS BEFORE INSERT ON vivododadi.USERGROUPTABLE FOR EACH ROW "
+         "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'no members'");
+    EXPECT_EQ(administrator.replaceUser(edited), kOTVStatusDatabaseError);
+    root("DROP TRIGGER vivododadi.NO_MEMBERS");
+    EXPECT_EQ(rightsOf("gina"), vaultUserRights(true));
 }
 
 TEST_F(UserAccounts, SavingReportsAGoneOrUnknownAccount)
