@@ -872,7 +872,7 @@ private:
     // session may not read the old state).
     std::function<void()> restorerOfDetailsRow(const QString& userName);
     std::function<void()> restorerOfPassword(const QString& userName);
-    std::function<void()> restorerOfTableRights(const QString& userName);
+    std::function<void()> restorerOfTableRights(const QString& userName, bool wasDisabled);
 
     // Steps that other categories of the store provide, inside the operation's transaction:
     // the preference row of a new user (initUserPreferencesForUser); the personal group of a

@@ -94,8 +94,12 @@ inline constexpr char kQueryCreateKeyStampTable[] =
     "ENGINE=InnoDB";
 inline constexpr char kKeyStampTable[] = "KEYSTAMPTABLE";
 // An upsert, so that a vault whose row is missing still gets one conflicting key per writer.
+// The stamp only has to change: at the column's largest value it starts again at 1, so that no
+// stored value (whoever wrote it) makes a bump overflow and every enciphering write fail.
+#define OTV_BUMPED_KEY_STAMP(stamp) stamp " MOD 18446744073709551615+1"
 inline constexpr char kQueryBumpKeyStamp[] =
-    "INSERT INTO KEYSTAMPTABLE(NAME,STAMP) VALUES ('DBPASSWORD',1) ON DUPLICATE KEY UPDATE STAMP=STAMP+1";
+    "INSERT INTO KEYSTAMPTABLE(NAME,STAMP) VALUES ('DBPASSWORD',1) ON DUPLICATE KEY UPDATE "
+    "STAMP=" OTV_BUMPED_KEY_STAMP("STAMP");
 // On a cluster a change of the master password first commits a mark of its own, so that
 // writes through other nodes stop (and refuse) instead of taking turns with the change's long
 // transaction until it gives up. STAMP holds the moment at which the mark lapses, in seconds of
@@ -251,10 +255,31 @@ inline constexpr char kQueryAddOnePreferenceRowPerUser[] =
 // is used, so that a name that differs in letter case or trailing spaces is the mark too.
 #define OTV_KEY_CHANGE_MARK_TRIGGER_BODY(condition)                                                     \
     OTV_SERVER_TRIGGER_BODY(condition, "Only an administrator marks a change of the master password.")
+// The key stamp is every account's to bump and nothing more: any other value would let one
+// account stop the others' enciphering writes (a stamp at the column's largest value made every
+// later bump overflow). Another account inserts the row only as the bump does, changes it only
+// to the bumped value under the same name, and never deletes it.
+#define OTV_KEY_STAMP_TRIGGER_BODY(condition)                                                           \
+    OTV_SERVER_TRIGGER_BODY(condition, "An account may only bump the key stamp.")
 // A group's record word and whether it prevails are rights: only administrators set them. Any
-// account may add a group that gives none (word 0, not prevailing) and rename one.
+// account may add a group that gives none (word 0, not prevailing) and rename one. A group that
+// carries rights keeps them: another account does not move its row to another key, and deletes
+// it (REPLACE deletes too) only with the foreign key checks on, so that its records, members and
+// sub-group links go with it. Otherwise (the checks are every session's to turn off) a row
+// without rights could take its place while they stay.
 #define OTV_GROUP_RIGHTS_TRIGGER_BODY(condition)                                                        \
     OTV_SERVER_TRIGGER_BODY("NOT (" condition ")", "Only an administrator sets the permissions of a group.")
+#define OTV_GROUP_WITHOUT_RIGHTS(row)                                                                   \
+    "COALESCE(" row ".RECORDPERMISSION,0)=0 AND COALESCE(" row ".GROUPPERMISSIONPREVAILS,0)=0"
+// Column settings and the viewed and modified lists: each account writes only its own rows, as
+// with the preferences; administrators keep every row. The server's cascades (a deleted user or
+// record) run no triggers.
+#define OTV_OWN_ROWS_TRIGGER_BODY(condition)                                                            \
+    OTV_SERVER_TRIGGER_BODY("NOT (" condition ")", "An account may change only its own settings and lists.")
+#define OTV_OWN_ROWS_TRIGGERS(table)                                                                    \
+    {table "_OWN_INSERT", "INSERT", table, OTV_OWN_ROWS_TRIGGER_BODY(OTV_OWN_ROW("NEW"))},               \
+    {table "_OWN_UPDATE", "UPDATE", table, OTV_OWN_ROWS_TRIGGER_BODY(OTV_OWN_ROW("OLD") " AND " OTV_OWN_ROW("NEW"))}, \
+    {table "_OWN_DELETE", "DELETE", table, OTV_OWN_ROWS_TRIGGER_BODY(OTV_OWN_ROW("OLD"))}
 struct OTVServerTrigger {
     const char* name;
     const char* event;
@@ -272,11 +297,23 @@ inline constexpr OTVServerTrigger kServerTriggers[] = {
      OTV_KEY_CHANGE_MARK_TRIGGER_BODY("OLD.NAME='DBPASSWORDCHANGE' OR NEW.NAME='DBPASSWORDCHANGE'")},
     {"KEYSTAMPTABLE_MARK_DELETE", "DELETE", "KEYSTAMPTABLE",
      OTV_KEY_CHANGE_MARK_TRIGGER_BODY("OLD.NAME='DBPASSWORDCHANGE'")},
-    {"GROUPTABLE_RIGHTS_INSERT", "INSERT", "GROUPTABLE",
-     OTV_GROUP_RIGHTS_TRIGGER_BODY("COALESCE(NEW.RECORDPERMISSION,0)=0 AND COALESCE(NEW.GROUPPERMISSIONPREVAILS,0)=0")},
+    {"KEYSTAMPTABLE_STAMP_INSERT", "INSERT", "KEYSTAMPTABLE",
+     OTV_KEY_STAMP_TRIGGER_BODY("NEW.NAME='DBPASSWORD' AND NEW.STAMP<>1")},
+    {"KEYSTAMPTABLE_STAMP_UPDATE", "UPDATE", "KEYSTAMPTABLE",
+     OTV_KEY_STAMP_TRIGGER_BODY("(OLD.NAME='DBPASSWORD' OR NEW.NAME='DBPASSWORD') AND NOT (BINARY NEW.NAME=BINARY "
+                                "OLD.NAME AND NEW.STAMP=" OTV_BUMPED_KEY_STAMP("OLD.STAMP") ")")},
+    {"KEYSTAMPTABLE_STAMP_DELETE", "DELETE", "KEYSTAMPTABLE", OTV_KEY_STAMP_TRIGGER_BODY("OLD.NAME='DBPASSWORD'")},
+    {"GROUPTABLE_RIGHTS_INSERT", "INSERT", "GROUPTABLE", OTV_GROUP_RIGHTS_TRIGGER_BODY(OTV_GROUP_WITHOUT_RIGHTS("NEW"))},
     {"GROUPTABLE_RIGHTS_UPDATE", "UPDATE", "GROUPTABLE",
      OTV_GROUP_RIGHTS_TRIGGER_BODY("NEW.RECORDPERMISSION <=> OLD.RECORDPERMISSION AND "
-                                   "NEW.GROUPPERMISSIONPREVAILS <=> OLD.GROUPPERMISSIONPREVAILS")},
+                                   "NEW.GROUPPERMISSIONPREVAILS <=> OLD.GROUPPERMISSIONPREVAILS AND "
+                                   "(BINARY NEW.UID <=> BINARY OLD.UID OR " OTV_GROUP_WITHOUT_RIGHTS("OLD") ")")},
+    {"GROUPTABLE_RIGHTS_DELETE", "DELETE", "GROUPTABLE",
+     OTV_GROUP_RIGHTS_TRIGGER_BODY(OTV_GROUP_WITHOUT_RIGHTS("OLD") " OR @@foreign_key_checks")},
+    OTV_OWN_ROWS_TRIGGERS("COLUMNINFOTABLE"),
+    OTV_OWN_ROWS_TRIGGERS("MOSTVIEWEDTABLE"),
+    OTV_OWN_ROWS_TRIGGERS("RECENTLYVIEWEDTABLE"),
+    OTV_OWN_ROWS_TRIGGERS("RECENTLYMODIFIEDTABLE"),
 };
 // %1 the name, %2 the event, %3 the table, %4 the body.
 inline constexpr char kQueryCreateServerTrigger[] = "CREATE OR REPLACE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW %4";
@@ -504,27 +541,32 @@ inline constexpr char kQueryMySQLTablesWithRights[] =
 // user is disabled, 4 an account for any host ('%'), 5 an account for some host, 6 an
 // administrator's rights, 7 a right on the key stamp, 8 a right on some vault table, 9 the
 // right to the routine of its own deletion, 10 an account details row, 11 the write rights
-// that earlier versions granted on USERTABLE and the event log.
+// that earlier versions granted on USERTABLE and the event log, 12 a write right on the column
+// settings (which earlier versions left to disabled accounts).
+#define OTV_WRITE_RIGHT_IN(column)                                                                      \
+    "(FIND_IN_SET('Insert'," column ") OR FIND_IN_SET('Update'," column ") OR FIND_IN_SET('Delete'," column \
+    ") OR FIND_IN_SET('Create'," column "))"
 inline constexpr char kQueryAccountStates[] =
     "SELECT N.NAME, MAX(N.USERID), MAX(N.DISABLED), MAX(N.ANYHOST), MAX(N.SOMEHOST), MAX(N.ADMINISTRATOR), "
-    "MAX(N.KEYSTAMP), MAX(N.VAULTRIGHTS), MAX(N.OWNDELETION), MAX(N.DETAILS), MAX(N.FORMERRIGHTS) FROM ("
+    "MAX(N.KEYSTAMP), MAX(N.VAULTRIGHTS), MAX(N.OWNDELETION), MAX(N.DETAILS), MAX(N.FORMERRIGHTS), "
+    "MAX(N.COLUMNWRITES) FROM ("
     "SELECT BINARY USERNAME AS NAME, USERID, IFNULL(ISACCOUNTDISABLED,0) AS DISABLED, 0 AS ANYHOST, "
     "0 AS SOMEHOST, 0 AS ADMINISTRATOR, 0 AS KEYSTAMP, 0 AS VAULTRIGHTS, 0 AS OWNDELETION, 0 AS DETAILS, "
-    "0 AS FORMERRIGHTS FROM USERTABLE "
-    "UNION ALL SELECT BINARY User, NULL, 0, Host='%', 1, (" OTV_ADMINISTRATOR_RIGHTS "), 0, 0, 0, 0, 0 FROM mysql.user "
-    "UNION ALL SELECT BINARY User, NULL, 0, 0, 0, 0, MAX(Table_name='KEYSTAMPTABLE'), 1, 0, 0, 0 "
+    "0 AS FORMERRIGHTS, 0 AS COLUMNWRITES FROM USERTABLE "
+    "UNION ALL SELECT BINARY User, NULL, 0, Host='%', 1, (" OTV_ADMINISTRATOR_RIGHTS "), 0, 0, 0, 0, 0, 0 FROM mysql.user "
+    "UNION ALL SELECT BINARY User, NULL, 0, 0, 0, 0, MAX(Table_name='KEYSTAMPTABLE'), 1, 0, 0, 0, 0 "
     "FROM mysql.tables_priv WHERE Host='%' AND Db='" OTV_DATABASE_NAME "' GROUP BY User "
-    // The former rights are read only from the two tables that can hold them: the rights'
+    // The write rights are read only from the three tables that can hold them: the rights'
     // words of every other grant row would cost a large vault most of this statement's time.
     "UNION ALL SELECT BINARY User, NULL, 0, 0, 0, 0, 0, 0, 0, 0, "
-    "(Table_name='USERTABLE' AND (FIND_IN_SET('Insert',Table_priv) OR FIND_IN_SET('Update',Table_priv) OR "
-    "FIND_IN_SET('Delete',Table_priv) OR FIND_IN_SET('Create',Table_priv))) OR (Table_name='EVENTLOGGERTABLE' AND "
-    "(FIND_IN_SET('Update',Table_priv) OR FIND_IN_SET('Delete',Table_priv) OR FIND_IN_SET('Create',Table_priv))) "
+    "(Table_name='USERTABLE' AND " OTV_WRITE_RIGHT_IN("Table_priv") ") OR (Table_name='EVENTLOGGERTABLE' AND "
+    "(FIND_IN_SET('Update',Table_priv) OR FIND_IN_SET('Delete',Table_priv) OR FIND_IN_SET('Create',Table_priv))), "
+    "Table_name='COLUMNINFOTABLE' AND " OTV_WRITE_RIGHT_IN("Table_priv") " "
     "FROM mysql.tables_priv WHERE Host='%' AND Db='" OTV_DATABASE_NAME "' AND "
-    "Table_name IN ('USERTABLE','EVENTLOGGERTABLE') "
-    "UNION ALL SELECT BINARY User, NULL, 0, 0, 0, 0, 0, 0, 1, 0, 0 FROM mysql.procs_priv WHERE Host='%' AND Db='"
+    "Table_name IN ('USERTABLE','EVENTLOGGERTABLE','COLUMNINFOTABLE') "
+    "UNION ALL SELECT BINARY User, NULL, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0 FROM mysql.procs_priv WHERE Host='%' AND Db='"
     OTV_DATABASE_NAME "' AND Routine_name='DELETEOWNVAULTUSER' "
-    "UNION ALL SELECT BINARY User, NULL, 0, 0, 0, 0, 0, 0, 0, 1, 0 FROM mysql.user_info"
+    "UNION ALL SELECT BINARY User, NULL, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0 FROM mysql.user_info"
     ") N GROUP BY N.NAME";
 
 // A vault user's deletion of itself, for the tenth failed unlock of an account that may not
@@ -581,6 +623,8 @@ inline constexpr char kQuerySetUserPassword[] = "SET PASSWORD FOR %1 = %2";
 // nor change or delete event-log entries: a user could otherwise raise his own rights, disable
 // others or wipe the log with any MySQL client.
 inline constexpr char kPrivAll[] = "CREATE, SELECT, INSERT, DELETE, UPDATE,";
+inline constexpr char kPrivWrite[] = "CREATE, INSERT, DELETE, UPDATE,";
+inline constexpr char kPrivNone[] = "";
 inline constexpr char kPrivSelect[] = "SELECT,";
 inline constexpr char kPrivSelectInsert[] = "SELECT, INSERT,";
 inline constexpr char kPrivSelectInsertUpdate[] = "SELECT, INSERT, UPDATE,";
@@ -592,19 +636,39 @@ inline constexpr char kQueryGrantTablePrivileges[] = "GRANT %1 on %2 TO %3";
 struct OTVTableGrant {
     const char* table;
     const char* privileges;   // with its trailing comma
+    // What a disabled account keeps: none that writes. Reading its column settings keeps the
+    // vault's schema selectable for it, so that its login can tell it that it is disabled.
+    const char* keptWhenDisabled;
 };
 
 inline constexpr char kMySQLUserInfoTable[] = "mysql.user_info";
 
 inline constexpr OTVTableGrant kTableGrants[] = {
-    {"GROUPTABLE", kPrivAll},        {"TYPETABLE", kPrivAll},           {"RECORDTABLE", kPrivAll},
-    {"CUSTOMTYPETABLE", kPrivAll},   {"ATTACHMENTTABLE", kPrivAll},     {"CUSTOMICONTABLE", kPrivAll},
-    {"APPPREFTABLE", kPrivAll},      {"MOSTVIEWEDTABLE", kPrivAll},     {"RECENTLYADDEDTABLE", kPrivAll},
-    {"RECENTLYMODIFIEDTABLE", kPrivAll}, {"RECENTLYVIEWEDTABLE", kPrivAll}, {"USERTABLE", kPrivSelect},
-    {"USERGROUPTABLE", kPrivAll},    {"EVENTLOGGERTABLE", kPrivSelectInsert},    {"COLUMNINFOTABLE", kPrivAll},
-    {"DATABASEINFOTABLE", kPrivSelect}, {"GROUPSUBGROUPTABLE", kPrivAll}, {kMySQLUserInfoTable, kPrivSelect},
-    {kKeyStampTable, kPrivSelectInsertUpdate},
+    {"GROUPTABLE", kPrivAll, kPrivNone},
+    {"TYPETABLE", kPrivAll, kPrivNone},
+    {"RECORDTABLE", kPrivAll, kPrivNone},
+    {"CUSTOMTYPETABLE", kPrivAll, kPrivNone},
+    {"ATTACHMENTTABLE", kPrivAll, kPrivNone},
+    {"CUSTOMICONTABLE", kPrivAll, kPrivNone},
+    {"APPPREFTABLE", kPrivAll, kPrivNone},
+    {"MOSTVIEWEDTABLE", kPrivAll, kPrivNone},
+    {"RECENTLYADDEDTABLE", kPrivAll, kPrivNone},
+    {"RECENTLYMODIFIEDTABLE", kPrivAll, kPrivNone},
+    {"RECENTLYVIEWEDTABLE", kPrivAll, kPrivNone},
+    {"USERTABLE", kPrivSelect, kPrivNone},
+    {"USERGROUPTABLE", kPrivAll, kPrivNone},
+    {"EVENTLOGGERTABLE", kPrivSelectInsert, kPrivNone},
+    {"COLUMNINFOTABLE", kPrivAll, kPrivSelect},
+    {"DATABASEINFOTABLE", kPrivSelect, kPrivNone},
+    {"GROUPSUBGROUPTABLE", kPrivAll, kPrivNone},
+    {kMySQLUserInfoTable, kPrivSelect, kPrivSelect},
+    {kKeyStampTable, kPrivSelectInsertUpdate, kPrivNone},
 };
+// The rights that disabling takes away on a table.
+inline const char* revokedWhenDisabled(const OTVTableGrant& grant)
+{
+    return *grant.keptWhenDisabled ? kPrivWrite : kPrivAll;
+}
 
 // The tables whose rights an administrator's login brings to the set above (the accounts that
 // still hold rights of earlier versions on them are column 11 of kQueryAccountStates).
@@ -620,23 +684,7 @@ inline bool isRulesUpkeepTable(const char* table)
 inline constexpr char kQueryEmptyStoredPasswords[] = "UPDATE USERTABLE SET PASSWORD='' WHERE PASSWORD<>''";
 
 // RevokCatPrivVal ("REVOKE %@ on GROUPTABLE FROM '%@'") with the table in place of GROUPTABLE.
-// A disabled account keeps only its rights on COLUMNINFOTABLE and mysql.user_info.
 inline constexpr char RevokCatPrivVal[] = "REVOKE %1 on %2 FROM %3";
-inline constexpr const char* kRevokedTables[] = {
-    "CUSTOMTYPETABLE",   "ATTACHMENTTABLE",    "CUSTOMICONTABLE",       "APPPREFTABLE",
-    "MOSTVIEWEDTABLE",   "RECENTLYADDEDTABLE", "RECENTLYMODIFIEDTABLE", "RECENTLYVIEWEDTABLE",
-    "USERTABLE",         "DATABASEINFOTABLE",  "USERGROUPTABLE",        "GROUPSUBGROUPTABLE",
-    "EVENTLOGGERTABLE",  "GROUPTABLE",         "TYPETABLE",             "RECORDTABLE",
-    "KEYSTAMPTABLE",
-};
-inline bool isRevokedTable(const char* table)
-{
-    for (const char* revoked : kRevokedTables) {
-        if (std::string_view(revoked) == table)
-            return true;
-    }
-    return false;
-}
 
 // Password policy: two DATABASEINFOTABLE rows.
 inline constexpr char kQuerySetPasswordPolicyAttr[] = "REPLACE INTO DATABASEINFOTABLE VALUES(?,?)";

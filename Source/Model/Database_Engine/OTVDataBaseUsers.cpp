@@ -229,7 +229,7 @@ int OTVDataBase::replaceUserAccount(const std::shared_ptr<OTVUser_Admin>& user, 
         executeAccountStatement(kQuerySetUserPassword, name, OTVNativePasswordHash(user->mPassword()));
     }
     if (wasDisabled != user->mIsAccountDisabled())
-        undo.add(restorerOfTableRights(name));
+        undo.add(restorerOfTableRights(name, wasDisabled));
     setPermissionsForUser(name);
     // Granting is additive: a disabled account loses its rights again on every save.
     if (user->mIsAccountDisabled())
@@ -488,8 +488,8 @@ void OTVDataBase::setPermissionsForUser(const QString& userName)
 void OTVDataBase::grantTableRights(const QString& userName, bool disabled)
 {
     for (const OTVTableGrant& grant : kTableGrants) {
-        if (!disabled || !isRevokedTable(grant.table))
-            assignTablePrivilegesforTable(kQueryGrantTablePrivileges, grant.table, grant.privileges, userName);
+        assignTablePrivilegesforTable(kQueryGrantTablePrivileges, grant.table,
+                                      disabled ? grant.keptWhenDisabled : grant.privileges, userName);
     }
     // An enabled account may delete itself (and only itself) at its tenth failed unlock.
     if (!disabled) {
@@ -509,8 +509,8 @@ void OTVDataBase::assignTablePrivilegesforTable(const char* statementFormat, con
 
 void OTVDataBase::revokeAllPermissionsForUser(const QString& userName)
 {
-    for (const char* table : kRevokedTables)
-        revokeTablePrivileges(table, kPrivAll, userName);
+    for (const OTVTableGrant& grant : kTableGrants)
+        revokeTablePrivileges(grant.table, revokedWhenDisabled(grant), userName);
     revokeOwnDeletion(userName);
 }
 
@@ -672,7 +672,7 @@ std::function<void()> OTVDataBase::restorerOfPassword(const QString& userName)
     return [this, userName, hash] { executeAccountStatement(kQuerySetUserPassword, userName, *hash); };
 }
 
-std::function<void()> OTVDataBase::restorerOfTableRights(const QString& userName)
+std::function<void()> OTVDataBase::restorerOfTableRights(const QString& userName, bool wasDisabled)
 {
     QSet<QString> held;
     OTVStatement statement = prepare(kQueryMySQLTablesWithRights);
@@ -687,13 +687,17 @@ std::function<void()> OTVDataBase::restorerOfTableRights(const QString& userName
         OTVResultSet right = routine.executeQuery();
         heldOwnDeletion = right.next() && right.getInt(1) > 0;
     }
-    // The tables it held rights on get the standard ones back; the others lose them.
-    return [this, userName, held, heldOwnDeletion] {
+    // The tables it held rights on get the standard ones back (a disabled account's, if it was
+    // disabled); the others lose them.
+    return [this, userName, held, heldOwnDeletion, wasDisabled] {
         for (const OTVTableGrant& grant : kTableGrants) {
-            if (held.contains(tablesPrivKey(grant.table)))
-                assignTablePrivilegesforTable(kQueryGrantTablePrivileges, grant.table, grant.privileges, userName);
-            else
+            if (!held.contains(tablesPrivKey(grant.table))) {
                 revokeTablePrivileges(grant.table, grant.privileges, userName);
+                continue;
+            }
+            assignTablePrivilegesforTable(kQueryGrantTablePrivileges, grant.table, grant.privileges, userName);
+            if (wasDisabled)
+                revokeTablePrivileges(grant.table, revokedWhenDisabled(grant), userName);
         }
         if (heldOwnDeletion)
             executeAccountStatement(kQueryGrantOwnDeletion, userName);
@@ -742,6 +746,7 @@ struct OTVDataBase::AccountState {
     bool ownDeletionRight = false;
     bool details = false;
     bool formerRights = false;
+    bool columnWrites = false;
 
     // A vault user's own account for any host, not an administrator's: the current rules give it
     // every vault right while it is enabled, and none that writes while it is disabled.
@@ -773,6 +778,7 @@ QList<OTVDataBase::AccountState> OTVDataBase::readAccountStates()
         state.ownDeletionRight = rows.getBoolean(9u);
         state.details = rows.getBoolean(10u);
         state.formerRights = rows.getBoolean(11u);
+        state.columnWrites = rows.getBoolean(12u);
         states.append(state);
     }
     return states;
@@ -798,7 +804,9 @@ int OTVDataBase::bringAccountsToCurrentRules()
                 grantKeyStampRights(account.name);
             if (account.isEnabledVaultAccount() && !account.ownDeletionRight)
                 executeAccountStatement(kQueryGrantOwnDeletion, account.name);
-            if (account.isDisabledVaultAccount() && account.ownDeletionRight)
+            if (account.isDisabledVaultAccount() && account.columnWrites)
+                revokeAllPermissionsForUser(account.name);   // the routine's right with them
+            else if (account.isDisabledVaultAccount() && account.ownDeletionRight)
                 revokeOwnDeletion(account.name);
             if (account.mayBeLeftByInterruptedAdd() && removeIfLeftByInterruptedAdd(account.name))
                 continue;

@@ -260,6 +260,82 @@ TEST_F(GroupAndTypeStorage, DeletingAGroupCascades)
     EXPECT_EQ(store.log, QStringList{"Delete Group|Doomed|Success|alice"});
 }
 
+// A group's record word and whether it prevails are an administrator's to set. Another account
+// (here any client under it) cannot put a row without them in the place of a group that carries
+// them while its records and members stay: with the foreign key checks off, no replacing,
+// deleting or moving of that row; with them on, a delete (REPLACE deletes too) takes the
+// group's records and members along, as deleting a group does. It still renames groups and
+// adds, moves and deletes groups that carry none.
+TEST_F(GroupAndTypeStorage, AGroupThatCarriesRightsKeepsThemWhateverAnotherAccountRuns)
+{
+    const QString worded = uid(0x61);      // word 5, prevailing
+    const QString prevailing = uid(0x62);  // word 0, prevailing
+    const QString plainGroup = uid(0x63);  // no rights
+    const QString groups = QStringLiteral("SELECT CONCAT_WS('|', UID, RECORDPERMISSION, GROUPPERMISSIONPREVAILS) "
+                                          "FROM vivododadi.GROUPTABLE WHERE UID IN ('%1', '%2') ORDER BY UID")
+                               .arg(worded, prevailing);
+    const QStringList rights{worded + "|5|1", prevailing + "|0|1"};
+    const QString filed = QStringLiteral("SELECT CONCAT_WS('|', R.GROUPUID, M.USERID) FROM vivododadi.RECORDTABLE R "
+                                         "JOIN vivododadi.USERGROUPTABLE M ON M.GROUPID=R.GROUPUID");
+
+    ClientSession plain(server, server.plain);
+    ASSERT_TRUE(plain.isOpen());
+    enum Outcome { Refused, Allowed, DeletedWithItsRecords };
+    struct Case {
+        const char* what;
+        bool foreignKeyChecks;
+        QString sql;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"replaced", false, "REPLACE INTO GROUPTABLE VALUES('" + worded + "', 'g', 0, 0)", Refused},
+        {"replaced without words", false, "REPLACE INTO GROUPTABLE(UID, NAME) VALUES('" + worded + "', 'g')", Refused},
+        {"deleted", false, "DELETE FROM GROUPTABLE WHERE UID='" + worded + "'", Refused},
+        {"a prevailing group deleted", false, "DELETE FROM GROUPTABLE WHERE UID='" + prevailing + "'", Refused},
+        {"every group deleted", false, "DELETE FROM GROUPTABLE", Refused},
+        {"moved to another key", false, "UPDATE GROUPTABLE SET UID='" + uid(0x64) + "' WHERE UID='" + worded + "'",
+         Refused},
+        {"moved with the checks on", true, "UPDATE GROUPTABLE SET UID='" + uid(0x64) + "' WHERE UID='" + worded + "'",
+         Refused},
+        {"upserted without words", false,
+         "INSERT INTO GROUPTABLE VALUES('" + worded +
+             "', 'g', 0, 0) ON DUPLICATE KEY UPDATE RECORDPERMISSION=0, GROUPPERMISSIONPREVAILS=0",
+         Refused},
+        {"deleted with the checks on", true, "DELETE FROM GROUPTABLE WHERE UID='" + worded + "'", DeletedWithItsRecords},
+        {"replaced with the checks on", true, "REPLACE INTO GROUPTABLE VALUES('" + worded + "', 'g', 0, 0)",
+         DeletedWithItsRecords},
+        {"renamed", false, "UPDATE GROUPTABLE SET NAME='renamed' WHERE UID='" + worded + "'", Allowed},
+        {"a group without rights added", false, "INSERT INTO GROUPTABLE VALUES('" + plainGroup + "', 'p', 0, 0)",
+         Allowed},
+        {"a group without rights moved", false,
+         "UPDATE GROUPTABLE SET UID='" + uid(0x65) + "' WHERE UID='" + plainGroup + "'", Allowed},
+        {"a group without rights deleted", false, "DELETE FROM GROUPTABLE WHERE UID='" + uid(0x65) + "'", Allowed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        root(QStringLiteral("DELETE FROM vivododadi.GROUPTABLE WHERE UID IN ('%1', '%2', '%3')")
+                 .arg(worded, prevailing, uid(0x64)));
+        root("DELETE FROM vivododadi.RECORDTABLE");
+        root("DELETE FROM vivododadi.USERGROUPTABLE");
+        root(QStringLiteral("INSERT INTO vivododadi.GROUPTABLE VALUES ('%1', 'g', 5, 1), ('%2', 'p', 0, 1)")
+                 .arg(worded, prevailing));
+        root(QStringLiteral("INSERT INTO vivododadi.RECORDTABLE(RECORDID, GROUPUID) VALUES ('R1', '%1')").arg(worded));
+        root(QStringLiteral("INSERT INTO vivododadi.USERGROUPTABLE(GROUPID, USERID) VALUES ('%1', 'U1')").arg(worded));
+        ASSERT_EQ(plain.run(QStringLiteral("SET foreign_key_checks=%1").arg(c.foreignKeyChecks ? 1 : 0)), 0);
+        EXPECT_EQ(plain.run(c.sql), c.outcome == Refused ? 1644 : 0);
+        if (c.outcome == DeletedWithItsRecords) {
+            EXPECT_TRUE(rootRows(filed).isEmpty());
+            EXPECT_EQ(count("RECORDTABLE"), 0);
+        } else {
+            EXPECT_EQ(rootRows(groups), rights);
+            EXPECT_EQ(rootRows(filed), QStringList{worded + "|U1"});
+        }
+    }
+    EXPECT_EQ(rootValue("SELECT COUNT(*) FROM vivododadi.GROUPTABLE WHERE UID IN ('" + plainGroup + "', '" + uid(0x65) +
+                        "')"),
+              "0");
+}
+
 // A connection lost halfway through a list: the whole edit is undone, the map keeps the old
 // group, the failure is logged and reported.
 TEST_F(GroupAndTypeStorage, AFailedListLeavesTheStoredGroupAsItWas)

@@ -405,6 +405,91 @@ TEST_F(Preferences, AnAccountWritesOnlyItsOwnRow)
     root("DROP USER IF EXISTS 'carol'@'%'");
 }
 
+// The same for the column settings and the viewed and modified lists: an account writes only
+// its own rows there (another's could be emptied or given settings that break its list), and
+// the store's own writes (the REPLACE of a column layout, a list's trim) go on for the own user.
+// Administrators keep every row.
+TEST_F(Preferences, AnAccountWritesOnlyItsOwnColumnSettingsAndLists)
+{
+    root("DROP USER IF EXISTS 'carol'@'%'");
+    root("CREATE USER 'carol'@'%' IDENTIFIED BY 'carol pw'");
+    root("GRANT SELECT, INSERT, UPDATE, DELETE ON vivododadi.* TO 'carol'@'%'");
+    const QString kCarol = QStringLiteral("00000000000000C3");
+    addUserRow(kCarol, "carol");
+    root("INSERT INTO vivododadi.RECORDTABLE(RECORDID) VALUES ('R1'), ('R2')");
+    const QString columns = ", 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14)";
+    for (const QString& user : {kUserA, kCarol}) {
+        root("INSERT INTO vivododadi.COLUMNINFOTABLE VALUES ('" + user + "', '" + kTypeX + "'" + columns);
+        for (const char* list : {"MOSTVIEWEDTABLE", "RECENTLYVIEWEDTABLE", "RECENTLYMODIFIEDTABLE"})
+            root(QStringLiteral("INSERT INTO vivododadi.%1 VALUES ('%2', 'R1'), ('%2', 'R2')").arg(list, user));
+    }
+    const auto rowsOf = [this](const QString& table, const QString& user) {
+        return rootRows(QStringLiteral("SELECT * FROM vivododadi.%1 WHERE USERID='%2'").arg(table, user));
+    };
+
+    ClientSession carol(server, {"carol", "carol pw"});
+    ASSERT_TRUE(carol.isOpen());
+    struct Case {
+        const char* what;
+        QString sql;   // %1 the table, %2 alice, %3 carol
+        bool allowed;
+    };
+    const Case listCases[] = {
+        {"a row for another", "INSERT INTO %1 VALUES ('%2', 'R1')", false},
+        {"another's row changed", "UPDATE %1 SET RECORDID='R2' WHERE USERID='%2'", false},
+        {"own row given away", "UPDATE %1 SET USERID='%2' WHERE USERID='%3'", false},
+        {"another's rows deleted", "DELETE FROM %1 WHERE USERID='%2'", false},
+        {"every row deleted", "DELETE FROM %1", false},
+        {"own row", "INSERT INTO %1 VALUES ('%3', 'R2')", true},
+        {"own row changed", "UPDATE %1 SET RECORDID='R1' WHERE USERID='%3' AND RECORDID='R2'", true},
+        {"own list trimmed", "delete  from %1 where USERID='%3' LIMIT 1", true},
+    };
+    const Case columnCases[] = {
+        {"another's layout replaced", "REPLACE INTO %1 VALUES ('%2', '" + kTypeX + "', -1, 9223372036854775807" +
+                                          QString(", 0").repeated(12) + ")",
+         false},
+        {"another's layout changed", "UPDATE %1 SET COLUMN1=-1 WHERE USERID='%2'", false},
+        {"another's layout for a new type", "INSERT INTO %1 (USERID, TYPEID) VALUES ('%2', '000000000000FFFF')", false},
+        {"own layout given away", "UPDATE %1 SET USERID='%2', TYPEID='000000000000FFFF' WHERE USERID='%3'", false},
+        {"every layout deleted", "DELETE FROM %1", false},
+        {"own layout replaced", "REPLACE INTO %1 VALUES ('%3', '" + kTypeX + "'" + columns, true},
+        {"own layout deleted", "DELETE FROM %1 WHERE USERID='%3'", true},
+    };
+    const auto check = [&](const char* table, const Case& c) {
+        SCOPED_TRACE(std::string(table) + ": " + c.what);
+        const QStringList aliceBefore = rowsOf(table, kUserA);
+        ASSERT_FALSE(aliceBefore.isEmpty());
+        QString sql = c.sql;
+        sql.replace("%1", table).replace("%2", kUserA).replace("%3", kCarol);
+        EXPECT_EQ(carol.run(sql), c.allowed ? 0 : 1644);
+        EXPECT_EQ(rowsOf(table, kUserA), aliceBefore);
+        EXPECT_TRUE(rowsOf(table, kUserB).isEmpty());
+    };
+    for (const char* list : {"MOSTVIEWEDTABLE", "RECENTLYVIEWEDTABLE", "RECENTLYMODIFIEDTABLE"}) {
+        for (const Case& c : listCases)
+            check(list, c);
+        EXPECT_EQ(rowsOf(list, kCarol), (QStringList{kCarol + "|R1", kCarol + "|R1"})) << list;
+    }
+    for (const Case& c : columnCases)
+        check("COLUMNINFOTABLE", c);
+    EXPECT_TRUE(rowsOf("COLUMNINFOTABLE", kCarol).isEmpty());
+
+    // The store saves carol's layout in her own session.
+    {
+        PreferenceStore own;
+        ASSERT_EQ(connect(own, {"carol", "carol pw"}), kOTVStatusOK);
+        own.logIn(kCarol);
+        EXPECT_EQ(own.setColumnWidthDetails(QList<int>(kListNoOfColumns, 60), 0), kOTVStatusOK);
+        EXPECT_EQ(rowsOf("COLUMNINFOTABLE", kCarol).size(), 1);
+    }
+    // An administrator's session writes another's rows.
+    store.logIn(kCarol);
+    EXPECT_EQ(store.setColumnWidthDetails(QList<int>(kListNoOfColumns, 70), 0), kOTVStatusOK);
+    EXPECT_EQ(store.addMostViewedRecordID(QStringLiteral("R2"), kCarol), kOTVStatusOK);
+    EXPECT_EQ(rowsOf("MOSTVIEWEDTABLE", kCarol), (QStringList{kCarol + "|R1", kCarol + "|R1", kCarol + "|R2"}));
+    root("DROP USER IF EXISTS 'carol'@'%'");
+}
+
 // What a peer or damage may leave in the row does not stop the login load: the default is read
 // and the next save writes a good value.
 TEST_F(Preferences, DamagedStoredValuesReadAsTheDefaults)

@@ -124,6 +124,34 @@ private:
     QList<bool> onMainThread_;
 };
 
+// Another client's session in the vault's schema under some account, as any MySQL client has
+// it: what the server itself lets that account do.
+class ClientSession {
+public:
+    ClientSession(const TestServer& server, const TestAccount& account) : connection_(server.connect(account))
+    {
+        if (connection_) {
+            statement_.reset(connection_->createStatement());
+            statement_->execute("USE vivododadi");
+        }
+    }
+    bool isOpen() const { return statement_ != nullptr; }
+    // The server's error number for `sql`, 0 when it ran.
+    int run(const QString& sql)
+    {
+        try {
+            statement_->execute(sql.toStdString());
+        } catch (const sql::SQLException& e) {
+            return e.getErrorCode();
+        }
+        return 0;
+    }
+
+private:
+    std::unique_ptr<sql::Connection> connection_;
+    std::unique_ptr<sql::Statement> statement_;
+};
+
 class StoreTest : public ::testing::Test {
 protected:
     void SetUp() override

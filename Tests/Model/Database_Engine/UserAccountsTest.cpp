@@ -3,6 +3,7 @@
 // by connecting as the account, by SHOW GRANTS and by the rows.
 #include "StoreTestSupport.h"
 
+#include "Model/BKGroup.h"
 #include "Model/OTVUser.h"
 #include "Model/OTVUser_Admin.h"
 #include "Platform/BKWorker.h"
@@ -43,10 +44,13 @@ Rights vaultUserRights(bool disabled)
 {
     const QString all = QStringLiteral("CREATE, DELETE, INSERT, SELECT, UPDATE");
     Rights rights;
-    rights.insert(QStringLiteral("`vivododadi`.`COLUMNINFOTABLE`"), all);
     rights.insert(QStringLiteral("`mysql`.`user_info`"), QStringLiteral("SELECT"));
+    // A disabled account writes nothing; reading its column settings lets its login select the
+    // vault and learn that it is disabled.
+    rights.insert(QStringLiteral("`vivododadi`.`COLUMNINFOTABLE`"), QStringLiteral("SELECT"));
     if (disabled)
         return rights;
+    rights.insert(QStringLiteral("`vivododadi`.`COLUMNINFOTABLE`"), all);
     for (const char* table : {"GROUPTABLE", "TYPETABLE", "RECORDTABLE", "CUSTOMTYPETABLE", "ATTACHMENTTABLE",
                               "CUSTOMICONTABLE", "APPPREFTABLE", "MOSTVIEWEDTABLE", "RECENTLYADDEDTABLE",
                               "RECENTLYMODIFIEDTABLE", "RECENTLYVIEWEDTABLE", "USERGROUPTABLE", "GROUPSUBGROUPTABLE"})
@@ -662,6 +666,18 @@ TEST_F(UserAccounts, SavingFailsWithoutChangingAnything)
     EXPECT_TRUE(authenticates("erin", "pw"));
     EXPECT_EQ(rightsOf("erin"), vaultUserRights(false));
     EXPECT_EQ(administrator.mUsers().value(erin->mUserID()), erin);
+
+    // Enabled, but refused the same way: it stays without a right that writes.
+    auto gina = account("gina", "pw", true, {kGroupA});
+    ASSERT_EQ(administrator.addUser(gina), kOTVStatusOK);
+    edited = std::make_shared<OTVUser_Admin>(*gina);
+    edited->setMIsAccountDisabled(false);
+    services.currentUserName = "gina";
+    root("CREATE TRIGGER vivododadi.NO_MEMBERS BEFORE INSERT ON vivododadi.USERGROUPTABLE FOR EACH ROW "
+         "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'no members'");
+    EXPECT_EQ(administrator.replaceUser(edited), kOTVStatusDatabaseError);
+    root("DROP TRIGGER vivododadi.NO_MEMBERS");
+    EXPECT_EQ(rightsOf("gina"), vaultUserRights(true));
 }
 
 TEST_F(UserAccounts, SavingReportsAGoneOrUnknownAccount)
@@ -969,6 +985,71 @@ TEST_F(UserAccounts, OnlyAnAdministratorWritesTheMarkOfAMasterPasswordChange)
     EXPECT_EQ(rootValue("SELECT STAMP FROM vivododadi.KEYSTAMPTABLE WHERE NAME = 'DBPASSWORDCHANGE'"), "0");
 }
 
+// The key stamp is only ever bumped: no account but an administrator's writes any other value
+// there (one at the column's largest made every later bump overflow, which stopped every
+// enciphering write and every change of the master password for good), and the bump never
+// overflows, whatever value is stored. An older copy's bump (STAMP+1) stays allowed.
+TEST_F(UserAccounts, TheKeyStampIsOnlyEverBumped)
+{
+    const QString stamp = "SELECT STAMP FROM vivododadi.KEYSTAMPTABLE WHERE NAME = 'DBPASSWORD'";
+    ClientSession plain(server, server.plain);
+    ASSERT_TRUE(plain.isOpen());
+    struct Case {
+        const char* what;
+        const char* stored;   // the stamp's row before, NULL: none
+        const char* sql;
+    };
+    const Case cases[] = {
+        {"the largest value", "5", "UPDATE KEYSTAMPTABLE SET STAMP=18446744073709551615 WHERE NAME='DBPASSWORD'"},
+        {"an upsert near it", "5",
+         "INSERT INTO KEYSTAMPTABLE(NAME,STAMP) VALUES('DBPASSWORD',18446744073709551614) ON DUPLICATE KEY UPDATE "
+         "STAMP=VALUES(STAMP)"},
+        {"the bump's insert with another update", "5",
+         "INSERT INTO KEYSTAMPTABLE(NAME,STAMP) VALUES('DBPASSWORD',1) ON DUPLICATE KEY UPDATE STAMP=STAMP+2"},
+        {"a step back", "5", "UPDATE KEYSTAMPTABLE SET STAMP=STAMP-1 WHERE NAME='DBPASSWORD'"},
+        {"another spelling", "5", "UPDATE KEYSTAMPTABLE SET STAMP=18446744073709551615 WHERE NAME='dbPassword '"},
+        {"replaced", "5", "REPLACE INTO KEYSTAMPTABLE VALUES('DBPASSWORD',18446744073709551615)"},
+        {"deleted", "5", "DELETE FROM KEYSTAMPTABLE WHERE NAME='DBPASSWORD'"},
+        {"renamed away", "5", "UPDATE KEYSTAMPTABLE SET NAME='FORMER' WHERE NAME='DBPASSWORD'"},
+        {"a missing row inserted near the largest", nullptr,
+         "INSERT INTO KEYSTAMPTABLE(NAME,STAMP) VALUES('DBPASSWORD',18446744073709551614)"},
+        {"another row renamed to it", nullptr, "UPDATE KEYSTAMPTABLE SET NAME='DBPASSWORD' WHERE NAME='SPARE'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        root("DELETE FROM vivododadi.KEYSTAMPTABLE");
+        root("INSERT INTO vivododadi.KEYSTAMPTABLE VALUES ('SPARE', 18446744073709551615)");
+        if (c.stored)
+            root(QStringLiteral("INSERT INTO vivododadi.KEYSTAMPTABLE VALUES ('DBPASSWORD', %1)").arg(c.stored));
+        EXPECT_EQ(plain.run(c.sql), 1644);
+        EXPECT_EQ(rootValue(stamp), c.stored ? QString::fromLatin1(c.stored) : QString());
+    }
+
+    // The bump: the row's first value, this version's and an older copy's, and past the largest
+    // value that an administrator (or root) stored.
+    root("DELETE FROM vivododadi.KEYSTAMPTABLE");
+    EXPECT_EQ(plain.run(kQueryBumpKeyStamp), 0);
+    EXPECT_EQ(rootValue(stamp), "1");
+    EXPECT_EQ(plain.run("INSERT INTO KEYSTAMPTABLE(NAME,STAMP) VALUES ('DBPASSWORD',1) ON DUPLICATE KEY UPDATE "
+                        "STAMP=STAMP+1"),
+              0);
+    EXPECT_EQ(rootValue(stamp), "2");
+    root("UPDATE vivododadi.KEYSTAMPTABLE SET STAMP=18446744073709551614");
+    EXPECT_EQ(plain.run(kQueryBumpKeyStamp), 0);
+    EXPECT_EQ(rootValue(stamp), "18446744073709551615");
+    EXPECT_EQ(plain.run(kQueryBumpKeyStamp), 0);
+    EXPECT_EQ(rootValue(stamp), "1");
+
+    // The store's writes and a change of the master password go on past such a value.
+    root("UPDATE vivododadi.KEYSTAMPTABLE SET STAMP=18446744073709551615");
+    ASSERT_EQ(administrator.setMasterPassword(QStringLiteral("first master")), kOTVStatusOK);
+    auto group = std::make_shared<BKGroup>();
+    group->setMGroupUID(QStringLiteral("00000000000000C3"));
+    group->setMGroupName(QStringLiteral("c"));
+    EXPECT_EQ(administrator.addGroup(group), kOTVStatusOK);
+    EXPECT_EQ(administrator.reEncyptAllDatabaseInformation(QStringLiteral("second master")), kOTVStatusOK);
+}
+
 // A vault of an earlier version: passwords kept in USERTABLE (under the program's key, which
 // every user holds), the former rights and no right on the key stamp. An administrator's login
 // empties the one and brings the others to the current set; a disabled account gets no rights
@@ -986,6 +1067,8 @@ TEST_F(UserAccounts, AnAdministratorsLoginBringsFormerAccountsToTheCurrentRules)
     }
     // Made before the key stamp existed: no right on it.
     root("REVOKE ALL ON vivododadi.KEYSTAMPTABLE FROM 'bob'@'%'");
+    // Disabled by a version that left it its column settings to write.
+    root("GRANT CREATE, SELECT, INSERT, DELETE, UPDATE ON vivododadi.COLUMNINFOTABLE TO 'dora'@'%'");
     const QString readable = QString::fromLatin1(administrator.encryptDataString("bob's pw").toHex());
     root("UPDATE vivododadi.USERTABLE SET PASSWORD = x'" + readable + "'");
     // An account that is no vault user keeps whatever it was given.

@@ -408,6 +408,42 @@ TEST_F(ClusterStore, AMarkThatNoChangeSetStopsNoWrite)
     expectNodesAgree();
 }
 
+// The key stamp that every write and change bumps: no account sets it out of the bump's reach
+// through one node, and a value at the column's largest (stored by an administrator) stops no
+// write through another node nor a change of the master password: the bump starts again.
+TEST_F(ClusterStore, AStampAtItsLargestStopsNoWrite)
+{
+    OTVDataBase owner;
+    ASSERT_NO_FATAL_FAILURE(buildVaultWithDora(owner));
+    const QString stampOfTheKey = "SELECT STAMP FROM vivododadi.KEYSTAMPTABLE WHERE NAME = 'DBPASSWORD'";
+    {
+        std::unique_ptr<sql::Connection> direct = node(2).connect({"dora", "dora's pw"});
+        ASSERT_TRUE(direct);
+        int error = 0;
+        try {
+            std::unique_ptr<sql::Statement>(direct->createStatement())
+                ->execute("UPDATE vivododadi.KEYSTAMPTABLE SET STAMP=18446744073709551615 WHERE NAME='DBPASSWORD'");
+        } catch (const sql::SQLException& e) {
+            error = e.getErrorCode();
+        }
+        EXPECT_EQ(error, 1644);
+    }
+    EXPECT_NE(rowsOn(3, stampOfTheKey), QStringList{"18446744073709551615"});
+
+    root("UPDATE vivododadi.KEYSTAMPTABLE SET STAMP=18446744073709551615 WHERE NAME='DBPASSWORD'");
+    StoreProbe writer;
+    ASSERT_EQ(connectTo(writer, 3, {"dora", "dora's pw"}, kMaster), kOTVStatusOK);
+    ASSERT_EQ(writer.loadDataBase(false), kOTVStatusOK);
+    EXPECT_EQ(writer.addRecord(makeRecord(writer, "000000000000H001", "past the largest")), kOTVStatusOK);
+    EXPECT_NE(rowsOn(1, stampOfTheKey), QStringList{"18446744073709551615"}) << "the write stamps the key";
+    root("UPDATE vivododadi.KEYSTAMPTABLE SET STAMP=18446744073709551615 WHERE NAME='DBPASSWORD'");
+    StoreProbe changer;
+    ASSERT_EQ(connectTo(changer, 1, server.admin, kMaster), kOTVStatusOK);
+    EXPECT_EQ(changer.reEncyptAllDatabaseInformation("new master"), kOTVStatusOK);
+    EXPECT_EQ(loadedThrough(2, "new master").filter("000000000000H001").size(), 1);
+    dropDora();
+}
+
 // Two changes at once through two nodes: one wins, the other is told that the key changed
 // under it (8), and the whole vault reads under the winner's password.
 TEST_F(ClusterStore, OfTwoSimultaneousChangesThroughTwoNodesOneWinsWhole)
