@@ -363,14 +363,15 @@ public:
 public:
 
     // Record storage. Values 1 to 10 and the notes are stored enciphered with the record
-    // cipher. A record's row, its custom type and its attachment are written in one
-    // transaction; the record map, the recent lists and the event log follow only once it has
-    // committed. Statuses: 0 stored; 8 nothing stored (a null record, one without a group or
-    // type, a UID that is already stored, a row that is gone, a failure before the row
-    // statement ran, or a custom type or attachment that was not stored, e.g. a file that
-    // cannot be read); 12 a value does not fit its column or the attachment file is over the
-    // limit; 3 a database error after the row statement ran (reported); 1 another failure
-    // after it. Nothing is kept of a write that failed.
+    // cipher. A record's row, its custom type, its attachment and its event-log entry of
+    // success are written in one transaction (a refused entry fails the write: 3, or 9 for a
+    // lost connection); the record map, the recent lists and the session's event-log list
+    // follow only once it has committed. Statuses: 0 stored; 8 nothing stored (a null record,
+    // one without a group or type, a UID that is already stored, a row that is gone, a failure
+    // before the row statement ran, or a custom type or attachment that was not stored, e.g. a
+    // file that cannot be read); 12 a value does not fit its column or the attachment file is
+    // over the limit; 3 a database error after the row statement ran (reported); 1 another
+    // failure after it. Nothing is kept of a write that failed.
     //
     // The store takes over the caller's reference. A stored record enters the record map and
     // the recently-added list, its attachment state becomes 0 and "Add Record" is logged; a
@@ -426,8 +427,10 @@ public:
     // "Replace Record" entry of the event log is stored in the same transaction: when that
     // insert fails, nothing of the edit is stored (3, or 9 for a lost connection).
     int replaceRecord(const std::shared_ptr<OTVRecord>& record);
-    // The custom type, the attachment and the list rows go with the row (foreign keys). A row
-    // that is already gone gives 8; the map entry goes either way.
+    // The custom type, the attachment and the list rows go with the row (foreign keys), and the
+    // "Delete Record" entry of the event log is stored in the same transaction: when that
+    // insert fails, the row stays (3, or 9 for a lost connection). A row that is already gone
+    // gives 8; the map entry goes then too.
     int deleteRecord(const std::shared_ptr<OTVRecord>& record);
     // Raises the stored view count; nothing changes in memory.
     void updateRecordViewCountForRecord(const QString& recordUID);

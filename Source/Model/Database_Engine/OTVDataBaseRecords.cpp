@@ -158,6 +158,8 @@ int OTVDataBase::addRecordAfter(std::shared_ptr<OTVRecord> record, const std::fu
 {
     if (!record)
         return kOTVStatusNothingWritten;
+    const QString description = record->value(1);
+    std::vector<EventLogEntry> heldLogEntries;
     const auto bindOwn = [&](OTVStatement& statement) {
         bindUID(statement, 1, record->mRecordUID());
         statement.setInt64(kInsertGroupPosition + 5 + kNoOfFields, record->mViewCounter());
@@ -167,7 +169,12 @@ int OTVDataBase::addRecordAfter(std::shared_ptr<OTVRecord> record, const std::fu
         // client deleted): that record, its custom type and its attachment stay as they are.
         if (inserted == 0)
             return int(kOTVStatusNothingWritten);
-        return addRecordDependents(*record, attachmentSource);
+        if (const int dependents = addRecordDependents(*record, attachmentSource))
+            return dependents;
+        // Stored with the record, as an edit's entry is.
+        return logWithinWrite(heldLogEntries, [&] {
+            logStoreEvent(kEventAddRecord, description, kActionSuccess, mCurrentUser()->mUsername());
+        });
     };
     bool rowStatementRan = false;
     const auto writeRow = [&] {
@@ -181,12 +188,11 @@ int OTVDataBase::addRecordAfter(std::shared_ptr<OTVRecord> record, const std::fu
         });
     });
 
-    const QString description = record->value(1);
     if (status == kOTVStatusOK) {
         record->setMAttachmentState(kAttachmentUnchanged);
         changeMapsOnMainThread([this, record] { mRecords_.insert(record->mRecordUID(), record); });
         addRecentlyAddedRecord(record);
-        logStoreEvent(kEventAddRecord, description, kActionSuccess, mCurrentUser()->mUsername());
+        listHeldLogEntries(heldLogEntries);
     } else if (status != kOTVStatusDatabaseError && !OTVIsLostConnectionStatus(status)) {
         // A database error is reported already, and the log would meet the same server.
         logStoreEvent(kEventAddRecord, description, kLogActionFailed, mCurrentUser()->mUsername());
@@ -268,21 +274,35 @@ int OTVDataBase::deleteRecord(const std::shared_ptr<OTVRecord>& record)
 {
     if (!record)
         return kOTVStatusNothingWritten;
+    const QString uid = record->mRecordUID();
+    std::vector<EventLogEntry> heldLogEntries;
     bool rowStatementRan = false;
+    bool rowWasGone = false;
     const int status = runGuarded([&] {
+        rowStatementRan = rowWasGone = false;   // a transaction that runs again starts afresh
         OTVStatement statement = prepare(kQueryDeleteRecord);
-        statement.setString(1, record->mRecordUID());
-        const int deleted = statement.executeUpdate();
-        rowStatementRan = true;
-        return deleted > 0 ? int(kOTVStatusOK) : int(kOTVStatusNothingWritten);
+        statement.setString(1, uid);
+        return runInTransaction([&] {
+            const int deleted = statement.executeUpdate();
+            rowStatementRan = true;
+            if (deleted == 0) {
+                rowWasGone = true;
+                return int(kOTVStatusNothingWritten);
+            }
+            // A delete that is rolled back leaves no entry; one that is stored has its entry.
+            return logWithinWrite(heldLogEntries, [&] {
+                logStoreEvent(kEventDeleteRecord, record->value(1), kActionSuccess, mCurrentUser()->mUsername());
+            });
+        });
     });
-    if (rowStatementRan) {
+    if (status == kOTVStatusOK || rowWasGone) {
         // The row is not on the server now, whoever deleted it; neither is the record here.
-        const QString uid = record->mRecordUID();
         changeMapsOnMainThread([this, uid] { mRecords_.remove(uid); });
-        const QString action = status == kOTVStatusOK ? kActionSuccess : kLogActionFailed;
-        logStoreEvent(kEventDeleteRecord, record->value(1), action, mCurrentUser()->mUsername());
     }
+    if (status == kOTVStatusOK)
+        listHeldLogEntries(heldLogEntries);
+    else if (rowWasGone)
+        logStoreEvent(kEventDeleteRecord, record->value(1), kLogActionFailed, mCurrentUser()->mUsername());
     return statusOfRecordWrite(status, rowStatementRan);
 }
 

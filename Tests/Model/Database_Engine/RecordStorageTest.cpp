@@ -389,9 +389,10 @@ TEST_F(RecordStorage, AddWritesTheRowWithItsCustomTypeAndAttachmentInOneTransact
             int code = -1;
             EXPECT_EQ(store.extractAttachmentDataForRecord(*record, &code).value_or("").left(100), QByteArray(100, 'i'));
         }
+        // A stored record's entry is made inside the add's transaction, the list row after it.
         QStringList expected;
         if (c.status == kOTVStatusOK)
-            expected << "recentlyAdded " + id + " for " + kUserID << "log|Add Record|Mail|Success|admin";
+            expected << "log|Add Record|Mail|Success|admin" << "recentlyAdded " + id + " for " + kUserID;
         else if (c.status != kOTVStatusDatabaseError)
             expected << "log|Add Record|Mail|Failed|admin";
         EXPECT_EQ(store.calls(), expected);
@@ -637,8 +638,8 @@ TEST_F(RecordStorage, ARowStatementThatFailsOnAWorkerIsReportedOnTheMainThread)
     EXPECT_EQ(reportsWhileWorking, 1);
     EXPECT_EQ(recordRows().size(), 1);
     EXPECT_FALSE(store.mRecords().contains("00000000000000B7"));
-    EXPECT_EQ(store.calls(), (QStringList{"recentlyAdded 00000000000000B8 for " + kUserID,
-                                          "log|Add Record|Mail|Success|admin"}));
+    EXPECT_EQ(store.calls(), (QStringList{"log|Add Record|Mail|Success|admin",
+                                          "recentlyAdded 00000000000000B8 for " + kUserID}));
 }
 
 // INSERT IGNORE turns many errors into warnings, but not an error that a trigger raises.
@@ -740,10 +741,11 @@ TEST_F(RecordStorage, RecordWritesReachTheEventLogAndTheUsersLists)
               (QStringList{"Add Record|Mail|admin", "Delete Record|Renamed|admin", "Replace Record|Renamed|admin"}));
 }
 
-// An edit and its "Replace Record" entry of the event log are stored together or not at all:
-// when the server refuses the entry, or the connection is lost before it, the row keeps its
-// values, the log holds no entry and the session lists none.
-TEST_F(RecordStorage, AnEditIsStoredWithItsEventLogEntryOrNotAtAll)
+// An add, an edit or a delete and its entry of the event log are stored together or not at
+// all: when the server refuses the entry, or the connection is lost before it, the row stays as
+// it was, the log holds no entry and the session lists none. A deadlock at the entry runs the
+// whole write again, which stores and lists its entry once.
+TEST_F(RecordStorage, ARecordWriteIsStoredWithItsEventLogEntryOrNotAtAll)
 {
     class SessionStore : public StoreProbe {
     public:
@@ -753,12 +755,33 @@ TEST_F(RecordStorage, AnEditIsStoredWithItsEventLogEntryOrNotAtAll)
             mCurrentUser_->setMUsername(QStringLiteral("admin"));
         }
     };
-    struct Case {
+    const QString id = "00000000000000BD";
+    struct Operation {
         const char* name;
-        std::function<void(SessionStore&)> fault;
+        bool recordStoredBefore;
+        std::function<int(SessionStore&, const std::shared_ptr<OTVRecord>&)> run;
+        QString valueAfter;   // value 1 of the stored row once the write has succeeded, "" for none
+        QString entry;        // its stored entry: NAME|DESCRIPTION|USERNAME
+    };
+    const Operation operations[] = {
+        {"add", false, [](SessionStore& s, const std::shared_ptr<OTVRecord>& r) { return s.addRecord(r); }, "Mail",
+         "Add Record|Mail|admin"},
+        {"edit", true,
+         [](SessionStore& s, const std::shared_ptr<OTVRecord>& r) {
+             auto edited = std::make_shared<OTVRecord>(*r);
+             edited->setValue(1, "Renamed");
+             return s.replaceRecord(edited);
+         },
+         "Renamed", "Replace Record|Renamed|admin"},
+        {"delete", true, [](SessionStore& s, const std::shared_ptr<OTVRecord>& r) { return s.deleteRecord(r); }, "",
+         "Delete Record|Mail|admin"},
+    };
+    struct Fault {
+        const char* name;
+        std::function<void(SessionStore&)> arm;
         int status;
     };
-    const Case cases[] = {
+    const Fault faults[] = {
         {"no fault", [](SessionStore&) {}, kOTVStatusOK},
         {"the server refuses the entry",
          [](SessionStore& session) {
@@ -772,30 +795,39 @@ TEST_F(RecordStorage, AnEditIsStoredWithItsEventLogEntryOrNotAtAll)
                                                           [this, id] { root("KILL CONNECTION " + id); });
          },
          kOTVStatusClientError},
+        {"a deadlock at the entry",
+         [](SessionStore& session) {
+             session.statementFaults().failExecution(KQueryInsertEventLoggerTable, 1, kDBDeadlockCode);
+         },
+         kOTVStatusOK},
     };
     root("INSERT INTO vivododadi.USERTABLE(USERID,USERNAME) VALUES ('" + kUserID + "','admin')");
-    const QString id = "00000000000000BD";
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        root("DELETE FROM vivododadi.RECORDTABLE");
-        SessionStore session;
-        ASSERT_EQ(connect(session, server.admin), kOTVStatusOK);
-        session.createEncrypter(kMasterPassword);
-        auto record = newRecord(id);
-        ASSERT_EQ(session.addRecord(record), kOTVStatusOK);
-        root("DELETE FROM vivododadi.EVENTLOGGERTABLE");
-        const int listedBefore = session.eventLogWindowList().count();
+    for (const Operation& operation : operations) {
+        for (const Fault& fault : faults) {
+            SCOPED_TRACE(std::string(operation.name) + ", " + fault.name);
+            root("DELETE FROM vivododadi.RECORDTABLE");
+            SessionStore session;
+            ASSERT_EQ(connect(session, server.admin), kOTVStatusOK);
+            session.createEncrypter(kMasterPassword);
+            auto record = newRecord(id);
+            if (operation.recordStoredBefore) {
+                ASSERT_EQ(session.addRecord(record), kOTVStatusOK);
+            }
+            root("DELETE FROM vivododadi.EVENTLOGGERTABLE");
+            const int listedBefore = session.eventLogWindowList().count();
 
-        auto edited = std::make_shared<OTVRecord>(*record);
-        edited->setValue(1, "Renamed");
-        c.fault(session);
-        EXPECT_EQ(session.replaceRecord(edited), c.status);
+            fault.arm(session);
+            EXPECT_EQ(operation.run(session, record), fault.status);
 
-        const bool stored = c.status == kOTVStatusOK;
-        EXPECT_EQ(storedValues(store, id).value(0), stored ? "Renamed" : "Mail");
-        EXPECT_EQ(rootRows("SELECT NAME,DESCRIPTION,USERNAME FROM vivododadi.EVENTLOGGERTABLE"),
-                  stored ? QStringList{"Replace Record|Renamed|admin"} : QStringList{});
-        EXPECT_EQ(session.eventLogWindowList().count(), listedBefore + (stored ? 1 : 0));
-        EXPECT_EQ(session.mRecords().value(id), stored ? edited : record);
+            const bool stored = fault.status == kOTVStatusOK;
+            const QString valueBefore = operation.recordStoredBefore ? "Mail" : "";
+            const QString value = storedValues(store, id).value(0);
+            EXPECT_EQ(value, stored ? operation.valueAfter : valueBefore);
+            EXPECT_EQ(rootRows("SELECT NAME,DESCRIPTION,USERNAME FROM vivododadi.EVENTLOGGERTABLE"),
+                      stored ? QStringList{operation.entry} : QStringList{});
+            EXPECT_EQ(session.eventLogWindowList().count(), listedBefore + (stored ? 1 : 0));
+            const std::shared_ptr<OTVRecord> inMap = session.mRecords().value(id);
+            EXPECT_EQ(inMap ? inMap->value(1) : QString(), value) << "the map holds what the server holds";
+        }
     }
 }
