@@ -30,20 +30,9 @@ OTVUserRights BKController::userRights() const
     return OTVUserRights(store_.mCurrentUser().get(), store_.isAdministratorSession());
 }
 
-namespace {
-
-// The store's own object carries the group's current word; a record may hold an older copy.
-const BKGroup* currentGroup(const OTVDataBase& store, const std::shared_ptr<BKGroup>& group)
-{
-    const std::shared_ptr<BKGroup> current = group ? store.mGroups().value(group->mGroupUID()) : nullptr;
-    return current ? current.get() : group.get();
-}
-
-} // namespace
-
 bool BKController::checkForRecordPermissionFor(int permission, const std::shared_ptr<BKGroup>& group) const
 {
-    return userRights().mayChangeRecords(quint16(permission), currentGroup(store_, group));
+    return userRights().mayChangeRecords(quint16(permission), store_.currentGroup(group).get());
 }
 
 bool BKController::mayMoveRecordsTo(const QList<std::shared_ptr<OTVRecord>>& records,
@@ -57,7 +46,7 @@ bool BKController::mayMoveRecordsTo(const QList<std::shared_ptr<OTVRecord>>& rec
         // A record already there stays as it is: no move, no right needed.
         if (!record || (record->mGroup() && record->mGroup()->mGroupUID() == group->mGroupUID()))
             continue;
-        if (!rights.mayMoveRecord(currentGroup(store_, record->mGroup()), currentGroup(store_, group)))
+        if (!rights.mayMoveRecord(store_.currentGroup(record->mGroup()).get(), store_.currentGroup(group).get()))
             return false;
         anyMoves = true;
     }

@@ -371,17 +371,27 @@ void BKDetailsWindowController::initGroupUIControl(const OTVRecord& record)
     offerGroupsThatTakeRecord();
 }
 
+BKDetailsWindowController::AnswerWrite
+BKDetailsWindowController::answerWriteInto(const std::shared_ptr<BKGroup>& group) const
+{
+    if (mShouldAddRecord_ || mShouldDuplicateItem_ || mStateForDuplicate_)
+        return AnswerWrite::kAdd;
+    const std::shared_ptr<BKGroup> given = mCurrentRecord_ ? mCurrentRecord_->mGroup() : nullptr;
+    return !given || !group || given->mGroupUID() == group->mGroupUID() ? AnswerWrite::kEdit : AnswerWrite::kMove;
+}
+
 bool BKDetailsWindowController::groupTakesRecord(const std::shared_ptr<BKGroup>& group) const
 {
     const OTVUserRights rights(store().mCurrentUser().get(), store().isAdministratorSession());
-    if (mShouldAddRecord_ || mShouldDuplicateItem_ || mStateForDuplicate_)
+    switch (answerWriteInto(group)) {
+    case AnswerWrite::kAdd:
         return rights.mayChangeRecords(kPermissionAdd, group.get());
-    const std::shared_ptr<BKGroup> given = mCurrentRecord_ ? mCurrentRecord_->mGroup() : nullptr;
-    if (!given || !group || given->mGroupUID() == group->mGroupUID())
+    case AnswerWrite::kEdit:
         return rights.mayChangeRecords(kPermissionEdit, group.get());
-    // The store's object carries the group's current word; the record may hold an older copy.
-    const std::shared_ptr<BKGroup> own = store().groupWithUID(given->mGroupUID());
-    return rights.mayMoveRecord(own ? own.get() : given.get(), group.get());
+    case AnswerWrite::kMove:
+        break;
+    }
+    return rights.mayMoveRecord(store().currentGroup(mCurrentRecord_->mGroup()).get(), group.get());
 }
 
 void BKDetailsWindowController::offerGroupsThatTakeRecord()
@@ -608,12 +618,11 @@ void BKDetailsWindowController::detailPanelOK()
     // The group chosen must take the record: told now, the user can choose another and loses
     // nothing of what was typed.
     if (!groupTakesRecord(selectedGroup())) {
-        const bool adding = mShouldAddRecord_ || mShouldDuplicateItem_ || mStateForDuplicate_;
-        const std::shared_ptr<BKGroup> given = mCurrentRecord_ ? mCurrentRecord_->mGroup() : nullptr;
-        const bool moving = given && given->mGroupUID() != selectedGroup()->mGroupUID();
-        alert(adding   ? "You may not add records to this group. Please choose another group."
-              : moving ? "You may not move the record from its group to this group. Please choose another group."
-                       : "You may not change records of this group. Please choose another group.");
+        const AnswerWrite write = answerWriteInto(selectedGroup());
+        alert(write == AnswerWrite::kAdd    ? "You may not add records to this group. Please choose another group."
+              : write == AnswerWrite::kMove ? "You may not move the record from its group to this group. Please "
+                                              "choose another group."
+                                            : "You may not change records of this group. Please choose another group.");
         return;
     }
     if (!valuesCanBeStored())

@@ -175,9 +175,13 @@ private:
     // Duplicate follows the add right in the chosen group, AutoFill the web address typed.
     void enableCommandsForChoices();
     std::shared_ptr<BKGroup> selectedGroup() const;
-    // Whether the answer may go into `group`: a new record (added, or saved as new) needs the
-    // add right there; the record edited, the edit right where it is, or the right to move it
-    // there from its own group. The pop-up offers only such groups.
+    // What saving the answer into `group` does: adds a new record (added, or saved as new),
+    // changes the record where it is, or moves it there from its own group.
+    enum class AnswerWrite { kAdd, kEdit, kMove };
+    AnswerWrite answerWriteInto(const std::shared_ptr<BKGroup>& group) const;
+    // Whether the answer may go into `group`: the add right there, the edit right where the
+    // record is, or the right to move it there from its own group. The pop-up offers only such
+    // groups.
     bool groupTakesRecord(const std::shared_ptr<BKGroup>& group) const;
     void offerGroupsThatTakeRecord();
     std::shared_ptr<OTVType> selectedType() const;

@@ -215,6 +215,9 @@ public:
     // new contents into these same objects there, so references to them stay valid.
     const OTVUserMap& mUsers() const { return mUsers_; }
     const OTVGroupMap& mGroups() const { return mGroups_; }
+    // The map's own object of `group`, which carries the group's current word (a record may
+    // hold an older copy); `group` itself when the map has none of its UID. Main thread only.
+    std::shared_ptr<BKGroup> currentGroup(const std::shared_ptr<BKGroup>& group) const;
     const OTVTypeMap& mTypes() const { return mTypes_; }
     const OTVRecordMap& mRecords() const { return mRecords_; }
     const QMap<QString, QImage>& mCustomIcons() const { return mCustomIcons_; }

@@ -392,6 +392,12 @@ std::shared_ptr<BKGroup> OTVDataBase::groupWithUID(const QString& groupUID) cons
     return mGroups_.value(groupUID);
 }
 
+std::shared_ptr<BKGroup> OTVDataBase::currentGroup(const std::shared_ptr<BKGroup>& group) const
+{
+    const std::shared_ptr<BKGroup> current = group ? mGroups_.value(group->mGroupUID()) : nullptr;
+    return current ? current : group;
+}
+
 std::shared_ptr<OTVRecord> OTVDataBase::getRecordForUID(const QString& recordUID) const
 {
     StoreLock lock(*this);
